@@ -1,0 +1,104 @@
+#include "platform/base/ByteReader.h"
+#include "platform/base/DataPath.h"
+#include "platform/base/LineReader.h"
+#include "platform/base/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+TEST(Random, FollowsTheCRuntimeSequenceFromSeedOne)
+{
+    PLATFORM::Srand(1);
+    EXPECT_EQ(PLATFORM::Rand(), 41);
+    EXPECT_EQ(PLATFORM::Rand(), 18467);
+    EXPECT_EQ(PLATFORM::Rand(), 6334);
+    EXPECT_EQ(PLATFORM::Rand(), 26500);
+    PLATFORM::Srand(1);
+    EXPECT_EQ(PLATFORM::Rand(), 41);
+}
+
+TEST(Random, StaysWithinFifteenBits)
+{
+    PLATFORM::Srand(12345);
+    for (int i = 0; i < 100000; ++i)
+    {
+        int v = PLATFORM::Rand();
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, PLATFORM::RAND_MAX_15);
+    }
+}
+
+TEST(LineReader, DropsTrailingCarriageReturnOnly)
+{
+    std::istringstream in("one\r\ntwo\n\rthree\r\r\n");
+    std::string line;
+    ASSERT_TRUE(PLATFORM::ReadLine(in, line));
+    EXPECT_EQ(line, "one");
+    ASSERT_TRUE(PLATFORM::ReadLine(in, line));
+    EXPECT_EQ(line, "two");
+    ASSERT_TRUE(PLATFORM::ReadLine(in, line));
+    EXPECT_EQ(line, "\rthree\r");
+    EXPECT_FALSE(PLATFORM::ReadLine(in, line));
+}
+
+class DataPathTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mRoot = fs::temp_directory_path() / ("tt_paths_" + std::to_string(::getpid()));
+        fs::create_directories(mRoot / "data" / "Graphics");
+        std::ofstream(mRoot / "data" / "Graphics" / "GraphicsInit.dat") << "x";
+        mOld = fs::current_path();
+        fs::current_path(mRoot);
+    }
+    void TearDown() override
+    {
+        fs::current_path(mOld);
+        fs::remove_all(mRoot);
+    }
+    fs::path mRoot, mOld;
+};
+
+TEST_F(DataPathTest, MatchesComponentsIgnoringCaseAndBackslashes)
+{
+    struct Case { const char* in; const char* out; } cases[] = {
+        {"data/Graphics/GraphicsInit.dat", "data/Graphics/GraphicsInit.dat"},
+        {"Data/graphics/graphicsinit.dat", "data/Graphics/GraphicsInit.dat"},
+        {"Data\\GRAPHICS\\graphicsinit.DAT", "data/Graphics/GraphicsInit.dat"},
+        {"Data/graphics/new.txt", "data/Graphics/new.txt"},
+        {"Data/missing/new.txt", "data/missing/new.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PLATFORM::ResolveDataPath(c.in), c.out) << c.in;
+    EXPECT_TRUE(PLATFORM::DataFileExists("DATA/graphics/GRAPHICSINIT.dat"));
+    EXPECT_FALSE(PLATFORM::DataFileExists("Data/graphics"));
+}
+
+TEST(ByteReader, ReadsBothByteOrdersAndNeverPastTheEnd)
+{
+    const unsigned char bytes[] = {0x1D, 0xE1, 0x01, 0x02, 0x03, 0x04, 'a', 'b', 0, 'z'};
+    PLATFORM::CByteReader r(bytes, sizeof bytes);
+    EXPECT_EQ(r.U16BE(), 7649);
+    EXPECT_EQ(r.U32LE(), 0x04030201u);
+    EXPECT_EQ(r.FixedString(4), "ab");
+    EXPECT_FALSE(r.Failed());
+    EXPECT_EQ(r.U16BE(), 0);
+    EXPECT_TRUE(r.Failed());
+    EXPECT_EQ(r.U8(), 0);
+
+    std::vector<std::uint8_t> out;
+    PLATFORM::CByteWriter w(out);
+    w.U16BE(7649);
+    w.F32LE(1.5f);
+    PLATFORM::CByteReader back(out.data(), out.size());
+    EXPECT_EQ(back.U16BE(), 7649);
+    EXPECT_FLOAT_EQ(back.F32LE(), 1.5f);
+    EXPECT_EQ(back.Remaining(), 0u);
+}
