@@ -23,18 +23,24 @@ void SetError(std::string* error, const std::string& text)
 // fontconfig's best match for the name, or "" when there is none.
 std::string MatchFace(const std::string& face, bool bold, int* index)
 {
-    if (!FcInit())
+    // A configuration of our own, released after the lookup, rather than
+    // fontconfig's process-wide one that lives until exit.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config)
         return "";
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(face.c_str()));
     if (!pattern)
+    {
+        FcConfigDestroy(config);
         return "";
+    }
     if (bold)
         FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     std::string file;
     if (match)
     {
@@ -47,6 +53,7 @@ std::string MatchFace(const std::string& face, bool bold, int* index)
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return file;
 }
 } // namespace
