@@ -1,0 +1,14 @@
+#include "core/GameLevel.h"
+#include "core/ObjectFile.h"
+
+namespace MANAGER
+{
+// The object-file tags of the core's classes.
+void RegisterCoreObjectTags()
+{
+    RegisterObjectTag("BAS", MakeFromStream<CBaseObject>);
+    RegisterObjectTag("LVL", MakeFromStream<CGameLevel>);
+    RegisterObjectTag("RLV", MakeFromStream<CRaceLevel>);
+    RegisterObjectTag("MLV", MakeFromStream<CMenuLevel>);
+}
+}
