@@ -111,7 +111,8 @@ void CDirectInputMapper::Init(void* /*instance*/, void* /*window*/, PLATFORM::CI
     StopPlayback();
     StopRecording();
     mHub = hub ? hub : &PLATFORM::InputDevices();
-    mHub->StartControllers();
+    if (!hub)
+        mHub->Start();
     EnumerateDevices();
     mHeld = mPressed = mReleased = 0;
 }
@@ -243,6 +244,8 @@ void CDirectInputMapper::Update()
     std::uint32_t frameOnly = 0;
     if (mHub && mDevicesEnabled)
     {
+        if (mHub == &PLATFORM::InputDevices())
+            mHub->Start(); // SDL may have come up after Init
         if (mHub->Generation() != mHubGeneration)
         {
             const std::uint32_t before = LiveHeld();

@@ -1,5 +1,7 @@
 #include "platform/InputDevices.h"
 
+#include "platform/MessageQueue.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -61,6 +63,8 @@ CInputDeviceHub::CInputDeviceHub()
 
 CInputDeviceHub::~CInputDeviceHub()
 {
+    if (mListener != 0)
+        RemoveEventListener(mListener);
     // The hub may outlive SDL (it is a static); then SDL has closed the pads.
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0)
         return;
@@ -74,8 +78,10 @@ CInputDeviceHub::~CInputDeviceHub()
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-void CInputDeviceHub::StartControllers()
+void CInputDeviceHub::Start()
 {
+    if (mListener == 0)
+        mListener = AddEventListener([this](const SDL_Event& event) { Feed(event); });
     if (mControllersStarted || SDL_WasInit(SDL_INIT_EVENTS) == 0)
         return;
     // Controllers attached now arrive as device-added events at the next pump.

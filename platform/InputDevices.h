@@ -98,9 +98,10 @@ public:
     CInputDeviceHub();
     ~CInputDeviceHub();
 
-    // Opens SDL's controller subsystem (when SDL runs), so that attached and
-    // later plugged controllers arrive as device events.
-    void StartControllers();
+    // Listens to the window's event pump and opens SDL's controller
+    // subsystem once SDL runs, so that attached and later plugged controllers
+    // arrive as device events. Cheap to call again (every frame).
+    void Start();
 
     // Every SDL event goes through here, whether or not the console takes it.
     void Feed(const SDL_Event& event);
@@ -122,6 +123,7 @@ private:
     std::uint32_t mGeneration = 0;
     std::int32_t mNextFakeId = -2;
     bool mControllersStarted = false;
+    int mListener = 0;
 };
 
 // The process-wide hub.
