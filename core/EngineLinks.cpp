@@ -1,98 +1,63 @@
 #include "core/EngineLinks.h"
 
-#include <GL/gl.h>
+#include "core/BaseObject.h"
 
-// The engines named here have not joined the build yet; each call gives the
-// neutral answer its declaration states until its engine is wired in.
-namespace CORE
+namespace MANAGER::ENGINES
 {
-void StopObjectSounds(CGameObject*) {}
+namespace
+{
+// Held here until the graphics engine takes the template root over.
+CBaseObject* sTemplateRoot = nullptr;
 
-CBaseObject* TemplateRoot()
+CBaseObject* PlainEngine(const char* name)
 {
-    return nullptr;
+    CBaseObject* node = new CBaseObject(name, OBJECT_TYPE_NONE);
+    node->SetDeletable(false);
+    return node;
+}
 }
 
-bool TransparentPass()
+CBaseObject* CreateGraphicsEngine(const std::string&, PLATFORM::WNDPROC) { return PlainEngine("Graphics Engine"); }
+CBaseObject* CreateInputEngine() { return PlainEngine("Input Engine"); }
+CBaseObject* CreateNetworkEngine() { return PlainEngine("Network"); }
+CBaseObject* CreatePhysicsEngine() { return PlainEngine("Physics Engine"); }
+CBaseObject* CreateSoundEngine() { return PlainEngine("Sound Engine"); }
+CBaseObject* CreateConsole(int, int) { return PlainEngine("Console"); }
+
+void GetWindowSize(int& width, int& height)
 {
-    return false;
+    width = 800;
+    height = 600;
+}
+void ResizeGraphics(int, int) {}
+
+bool ConsoleVirtualKey(unsigned char, int, int) { return false; }
+bool ConsoleKeyboard(unsigned char, int, int) { return false; }
+void ConsoleMouseMove(int, int) {}
+void ConsoleMouseButton(PLATFORM::UINT, int, int) {}
+void ConsoleResize(int, int) {}
+
+bool NetworkIsConnected() { return false; }
+void NetworkDisconnect() {}
+void LeaveHostedSession() {}
+void NetworkFinishedLoading() {}
+void StopNetwork() {}
+
+void ResetIds() {}
+void ResetTeams() {}
+void StopPhysics() {}
+void ResetPhysics() {}
+void InitializePhysicsLevel(CRaceLevel*) {}
+void StopAllSoundEffects() {}
+
+void SetTemplateRoot(CBaseObject* root)
+{
+    if (sTemplateRoot != root)
+        delete sTemplateRoot;
+    sTemplateRoot = root;
 }
 
-bool IsTransparent(CBaseObject*)
-{
-    return false;
-}
-
-float GraphicsRadius(CBaseObject*)
-{
-    return 0.0f;
-}
-
-bool InFrustum(const MATH::SVector3<float>&, float)
-{
-    return true;
-}
-
-void PushMatrix()
-{
-    glPushMatrix();
-}
-
-void PopMatrix()
-{
-    glPopMatrix();
-}
-
-void Translate(float x, float y, float z)
-{
-    glTranslatef(x, y, z);
-}
-
-void Scale(float x, float y, float z)
-{
-    glScalef(x, y, z);
-}
-
-void Rotate(float degrees, float x, float y, float z)
-{
-    glRotatef(degrees, x, y, z);
-}
-
-void MultMatrix(const MATH::SMatrix16& m)
-{
-    glMultMatrixf(m.m);
-}
-
-PHYSICS::CPhysicsObject* CreatePhysicsObject(const std::string&, CWorldObject*)
-{
-    return nullptr;
-}
-
-PHYSICS::CPhysicsObject* ClonePhysicsObject(PHYSICS::CPhysicsObject*, CWorldObject*)
-{
-    return nullptr;
-}
-
-void DestroyPhysicsObject(PHYSICS::CPhysicsObject*) {}
-
-void SimulatePhysicsObject(PHYSICS::CPhysicsObject*) {}
-
-bool GetBodyOrientation(PHYSICS::CPhysicsObject*, MATH::SMatrix16&)
-{
-    return false;
-}
-
-void SetBodyOrientation(PHYSICS::CPhysicsObject*, const MATH::SMatrix16&) {}
-
-void InitBody(PHYSICS::CPhysicsObject*) {}
-
-bool DebugBody(PHYSICS::CPhysicsObject*, int)
-{
-    return false;
-}
-
-TSendWorldFN GetSendWorldFN(const std::string&)
-{
-    return nullptr;
-}
+CBaseObject* GetTemplateRoot() { return sTemplateRoot; }
+void DrawLoadingText() {}
+void ReleaseGlobals() {}
 }

@@ -1,59 +1,64 @@
 #pragma once
-// The few calls the core's object classes make into engines that live in
-// other folders. Each goes through here so the core builds and runs without
-// the engine: a missing engine (or one not created yet) gives the neutral
-// answer stated at each call.
-#include "core/math/Matrix.h"
-#include "core/math/Vector.h"
+#include "platform/WindowMessages.h"
 
 #include <string>
 
 class CBaseObject;
-class CGameObject;
-class CWorldObject;
-
-namespace PHYSICS
+namespace MANAGER
 {
-class CPhysicsObject;
+class CRaceLevel;
 }
 
-namespace CORE
+// Everything the core asks of the engines: creating them in the manager's
+// order, and the calls that the main loop, the window procedure, a level
+// switch and a level's loading make. One seam, so the object tree does not
+// reach into every engine's details.
+namespace MANAGER::ENGINES
 {
-// Sound: stops every effect that plays for the object. No engine: nothing.
-void StopObjectSounds(CGameObject* obj);
+// Creation (each returns the engine's tree node).
+CBaseObject* CreateGraphicsEngine(const std::string& settingsFile, PLATFORM::WNDPROC procedure);
+CBaseObject* CreateInputEngine();
+CBaseObject* CreateNetworkEngine();
+CBaseObject* CreatePhysicsEngine();
+CBaseObject* CreateSoundEngine();
+CBaseObject* CreateConsole(int width, int height);
 
-// Graphics: the current template root (null without a graphics engine, or
-// before a level has set one), whether the engine draws its transparent pass
-// now, and the drawing state of a graphics object.
-CBaseObject* TemplateRoot();
-bool TransparentPass();
-bool IsTransparent(CBaseObject* graphics);
-float GraphicsRadius(CBaseObject* graphics);
-// The current level's game world's frustum test; true without one.
-bool InFrustum(const MATH::SVector3<float>& centre, float radius);
+// Game window size (800 x 600 without a window).
+void GetWindowSize(int& width, int& height);
+void ResizeGraphics(int width, int height);
 
-// Modelview matrix operations for the object's own transformation.
-void PushMatrix();
-void PopMatrix();
-void Translate(float x, float y, float z);
-void Scale(float x, float y, float z);
-void Rotate(float degrees, float x, float y, float z);
-void MultMatrix(const MATH::SMatrix16& m);
+// The console takes keys, characters and the mouse first; true when taken.
+bool ConsoleVirtualKey(unsigned char code, int x, int y);
+bool ConsoleKeyboard(unsigned char character, int x, int y);
+void ConsoleMouseMove(int x, int y);
+void ConsoleMouseButton(PLATFORM::UINT message, int x, int y);
+void ConsoleResize(int width, int height);
 
-// Physics: physics objects of world objects. Without a physics engine no
-// physics object is made, so every other call sees null and does nothing.
-PHYSICS::CPhysicsObject* CreatePhysicsObject(const std::string& templateName, CWorldObject* owner);
-PHYSICS::CPhysicsObject* ClonePhysicsObject(PHYSICS::CPhysicsObject* source, CWorldObject* owner);
-void DestroyPhysicsObject(PHYSICS::CPhysicsObject* physics);
-void SimulatePhysicsObject(PHYSICS::CPhysicsObject* physics);
-// The rigid body's orientation; false when there is no body.
-bool GetBodyOrientation(PHYSICS::CPhysicsObject* physics, MATH::SMatrix16& out);
-void SetBodyOrientation(PHYSICS::CPhysicsObject* physics, const MATH::SMatrix16& r);
-void InitBody(PHYSICS::CPhysicsObject* physics);
-// Prints the rigid body's tree; false when there is no body.
-bool DebugBody(PHYSICS::CPhysicsObject* physics, int indent);
+// Network.
+bool NetworkIsConnected();
+void NetworkDisconnect();
+// Leaves a hosted session (a client stays connected).
+void LeaveHostedSession();
+void NetworkFinishedLoading();
+// Stops the network threads (before a reload rebuilds the manager).
+void StopNetwork();
 
-// Network: the world-update send function of a name; null when unknown.
-using TSendWorldFN = void (*)(CWorldObject*);
-TSendWorldFN GetSendWorldFN(const std::string& name);
+// Level switch.
+void ResetIds();
+void ResetTeams();
+void StopPhysics();
+void ResetPhysics();
+// Builds the triangle grid of a race level and starts the physics.
+void InitializePhysicsLevel(CRaceLevel* level);
+void StopAllSoundEffects();
+
+// Graphics template root (the engine owns it; null deletes the old one).
+void SetTemplateRoot(CBaseObject* root);
+CBaseObject* GetTemplateRoot();
+// Draws "Loading..." in the main font over an orthographic view.
+void DrawLoadingText();
+
+// Frees what engines keep beyond the tree (registries, prototypes) before
+// the pools report leaks at exit.
+void ReleaseGlobals();
 }

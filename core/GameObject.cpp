@@ -1,6 +1,6 @@
 #include "core/GameObject.h"
 
-#include "core/EngineLinks.h"
+#include "core/ObjectLinks.h"
 #include "core/GameTimer.h"
 #include "core/MemoryManager.h"
 

@@ -1,3 +1,4 @@
+#include "core/GameLevel.h"
 #include "core/ObjectFile.h"
 
 #include "core/GameObject.h"
@@ -9,5 +10,8 @@ void RegisterCoreObjectTags()
 {
     RegisterObjectTag("BAS", MakeFromStream<CBaseObject>);
     RegisterObjectTag("GAM", MakeFromStream<CGameObject>);
+    RegisterObjectTag("LVL", MakeFromStream<CGameLevel>);
+    RegisterObjectTag("RLV", MakeFromStream<CRaceLevel>);
+    RegisterObjectTag("MLV", MakeFromStream<CMenuLevel>);
 }
 }
