@@ -43,7 +43,8 @@ public:
         CMemoryNetwork::SDatagram d = std::move(mEndpoint->queue.front());
         mEndpoint->queue.pop_front();
         size = std::min(capacity, d.bytes.size());
-        std::memcpy(buffer, d.bytes.data(), size);
+        if (size)
+            std::memcpy(buffer, d.bytes.data(), size);
         from = d.from;
         return TReceiveResult::Datagram;
     }
