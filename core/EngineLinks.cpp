@@ -1,6 +1,8 @@
 #include "core/EngineLinks.h"
 
 #include "core/BaseObject.h"
+#include "core/IDManager.h"
+#include "gameplay/BehaviorRegistry.h"
 
 namespace MANAGER::ENGINES
 {
@@ -43,7 +45,7 @@ void LeaveHostedSession() {}
 void NetworkFinishedLoading() {}
 void StopNetwork() {}
 
-void ResetIds() {}
+void ResetIds() { ID::CIDManager::Instance().Reset(); }
 void ResetTeams() {}
 void StopPhysics() {}
 void ResetPhysics() {}
@@ -59,5 +61,5 @@ void SetTemplateRoot(CBaseObject* root)
 
 CBaseObject* GetTemplateRoot() { return sTemplateRoot; }
 void DrawLoadingText() {}
-void ReleaseGlobals() {}
+void ReleaseGlobals() { BEHAVIOR::ShutdownBehaviorRegistry(); }
 }

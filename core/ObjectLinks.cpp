@@ -94,6 +94,10 @@ bool DebugBody(PHYSICS::CPhysicsObject*, int)
     return false;
 }
 
+void GiveNetworkInput(CWorldObject*, BEHAVIOR::CBehavior*, const std::string&) {}
+
+void GiveLocalInput(CWorldObject*, BEHAVIOR::CBehavior*) {}
+
 TSendWorldFN GetSendWorldFN(const std::string&)
 {
     return nullptr;
