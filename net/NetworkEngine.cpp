@@ -666,6 +666,12 @@ void CNetworkEngine::Disconnect()
     mJoining = false;
 }
 
+void CNetworkEngine::StopThreads()
+{
+    Disconnect();
+    StopDiscovery();
+}
+
 void CNetworkEngine::Shutdown()
 {
     mInitialized = false;

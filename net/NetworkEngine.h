@@ -145,6 +145,9 @@ public:
     bool Join(const std::string& address, std::uint16_t remotePort, std::uint16_t localPort);
     void Disconnect();
     void Shutdown();
+    // Ends the session and the discovery listener (a reload builds a new
+    // engine that binds the discovery port again).
+    void StopThreads();
 
     void AnnounceServer();
     void PruneServers(double maxAge);
