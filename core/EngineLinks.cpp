@@ -1,6 +1,8 @@
 #include "core/EngineLinks.h"
 
 #include "core/BaseObject.h"
+#include "input/Input.h"
+#include "sound/SoundEngine.h"
 
 namespace MANAGER::ENGINES
 {
@@ -18,10 +20,10 @@ CBaseObject* PlainEngine(const char* name)
 }
 
 CBaseObject* CreateGraphicsEngine(const std::string&, PLATFORM::WNDPROC) { return PlainEngine("Graphics Engine"); }
-CBaseObject* CreateInputEngine() { return PlainEngine("Input Engine"); }
+CBaseObject* CreateInputEngine() { return new INPUT::CInputEngine(); }
 CBaseObject* CreateNetworkEngine() { return PlainEngine("Network"); }
 CBaseObject* CreatePhysicsEngine() { return PlainEngine("Physics Engine"); }
-CBaseObject* CreateSoundEngine() { return PlainEngine("Sound Engine"); }
+CBaseObject* CreateSoundEngine() { return new SOUND::CSoundEngine("Data/sounds.obt", "Data/sfx.txt"); }
 CBaseObject* CreateConsole(int, int) { return PlainEngine("Console"); }
 
 void GetWindowSize(int& width, int& height)
@@ -48,7 +50,11 @@ void ResetTeams() {}
 void StopPhysics() {}
 void ResetPhysics() {}
 void InitializePhysicsLevel(CRaceLevel*) {}
-void StopAllSoundEffects() {}
+void StopAllSoundEffects()
+{
+    if (SOUND::CSoundEngine::Instance)
+        SOUND::CSoundEngine::Instance->StopAllSFX();
+}
 
 void SetTemplateRoot(CBaseObject* root)
 {
