@@ -1,4 +1,5 @@
 #include "core/ObjectFile.h"
+#include "render/Model.h"
 #include "render/ShaderProgram.h"
 
 namespace GRAPHICS
@@ -8,5 +9,6 @@ namespace GRAPHICS
 void RegisterObjectTags()
 {
     MANAGER::RegisterObjectTag("SDR", MANAGER::MakeFromStream<CRShaderProgram>, true);
+    MANAGER::RegisterObjectTag("MDR", MANAGER::MakeFromStream<CRModel>);
 }
 }

@@ -1,3 +1,4 @@
+#include "core/GameObject.h"
 #include "core/ObjectFile.h"
 #include "sound/Playlist.h"
 #include "tests/sound/SoundTestSupport.h"
@@ -287,4 +288,23 @@ TEST_F(SoundFixture, MissingPathInAnEntryDoesNotEatTheNextBlock)
     EXPECT_NE(engine->FindChild("empty"), nullptr);
     EXPECT_NE(engine->FindChild("shot"), nullptr);
     EXPECT_EQ(fake->Calls("CreateSound"), "CreateSound Data/SFX/shot.wav 16\n");
+}
+
+TEST_F(SoundFixture, GameObjectsArePlacedAndStopTheirEffectsWhenDestroyed)
+{
+    SOUND::SetSoundWorld(nullptr); // the game's own objects
+    Start();
+    auto* car = new CGameObject("car", V(10.0f, 0.0f, 0.0f));
+    car->mVelocity = V(0.0f, 0.0f, 5.0f);
+    auto* far = new CGameObject("far", V(0.0f, 0.0f, 250.0f));
+    engine->PlaySFX("shot", car);
+    engine->PlaySFX("shot", far);
+    EXPECT_TRUE(engine->IsPlaying("shot", car));
+    EXPECT_FALSE(engine->IsPlaying("shot", far));
+    EXPECT_NE(fake->Calls("ChannelSet3DAttributes").find("10,0,0"), std::string::npos);
+    fake->calls.clear();
+    delete car;
+    EXPECT_EQ(fake->Calls("ChannelStop"), "ChannelStop 0\n");
+    EXPECT_EQ(engine->PlayingCount(), 0u);
+    delete far;
 }
