@@ -1,3 +1,4 @@
+#include "core/GameLevel.h"
 #include "core/ObjectFile.h"
 
 namespace MANAGER
@@ -6,5 +7,8 @@ namespace MANAGER
 void RegisterCoreObjectTags()
 {
     RegisterObjectTag("BAS", MakeFromStream<CBaseObject>);
+    RegisterObjectTag("LVL", MakeFromStream<CGameLevel>);
+    RegisterObjectTag("RLV", MakeFromStream<CRaceLevel>);
+    RegisterObjectTag("MLV", MakeFromStream<CMenuLevel>);
 }
 }

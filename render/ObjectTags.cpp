@@ -5,6 +5,7 @@
 #include "render/GameWorld.h"
 #include "render/GraphicsObject.h"
 #include "render/HUD.h"
+#include "render/ShaderProgram.h"
 #include "render/Skybox.h"
 #include "render/Surface.h"
 #include "render/Text.h"
@@ -19,6 +20,7 @@ void RegisterObjectTags()
 {
     using MANAGER::MakeFromStream;
     using MANAGER::RegisterObjectTag;
+    RegisterObjectTag("SDR", MakeFromStream<CRShaderProgram>, true);
     RegisterObjectTag("TTR", MakeFromStream<CRTexture>, true);
     RegisterObjectTag("CSK", MakeFromStream<CRColoredSkin>, true);
     RegisterObjectTag("QUD", MakeFromStream<CRQuadric>, true);
