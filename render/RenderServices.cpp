@@ -1,17 +1,40 @@
 #include "render/RenderServices.h"
 
+#include "core/GameLevel.h"
 #include "core/GameTimer.h"
+#include "core/ObjectManager.h"
+#include "render/GameWorld.h"
+#include "render/ShaderProgram.h"
 
 namespace GRAPHICS
 {
 namespace SERVICES
 {
+namespace
+{
+CObjectManager* Manager()
+{
+    return CObjectManager::sManager;
+}
+} // namespace
+
 CBaseObject* Resources() { return nullptr; }
 CBaseObject* Shaders() { return nullptr; }
 bool TransparentPass() { return false; }
 void Shader(CRShaderProgram*) {}
-CRShaderProgram* FindShaderProgram(const std::string&) { return nullptr; }
-void DebugShader(CRShaderProgram*, int) {}
+
+CRShaderProgram* FindShaderProgram(const std::string& name)
+{
+    CBaseObject* shaders = Shaders();
+    return shaders && !name.empty() ? dynamic_cast<CRShaderProgram*>(shaders->FindChild(name)) : nullptr;
+}
+
+void DebugShader(CRShaderProgram* program, int indent)
+{
+    if (program)
+        program->Debug(indent);
+}
+
 void SetPerspectiveView() {}
 void SetOrthographicView() {}
 void BeginSkyProjection() {}
@@ -19,7 +42,14 @@ void EndSkyProjection() {}
 void BeginTransparentPass() {}
 void EndTransparentPass() {}
 
-CGameWorld* CurrentGameWorld() { return nullptr; }
+CGameWorld* CurrentGameWorld()
+{
+    CObjectManager* manager = Manager();
+    if (!manager || !manager->mCurrentLevel)
+        return nullptr;
+    return dynamic_cast<CGameWorld*>(manager->mCurrentLevel->mGameWorld);
+}
+
 CGameObject* LocalPlayer() { return nullptr; }
 CGameObject* FindGameObject(const std::string&) { return nullptr; }
 bool GameObjectState(const CGameObject*, MATH::SVector3<float>*, MATH::SVector3<float>*) { return false; }
@@ -31,13 +61,35 @@ const std::string& GameObjectName(const CGameObject*)
 bool GroundHeight(float, float, float*) { return false; }
 bool OwnerPose(const CBaseObject*, MATH::SVector3<float>*, float*) { return false; }
 
-bool KeyHeld(int) { return false; }
-int MouseWheel() { return 0; }
-int MouseX() { return 0; }
-int PreviousMouseX() { return 0; }
+bool KeyHeld(int virtualKey)
+{
+    CObjectManager* manager = Manager();
+    return manager && virtualKey >= 0 && virtualKey < 256 && manager->mKeys[virtualKey] != 0;
+}
+
+int MouseWheel()
+{
+    CObjectManager* manager = Manager();
+    return manager ? manager->mWheel : 0;
+}
+
+int MouseX()
+{
+    CObjectManager* manager = Manager();
+    return manager ? manager->mMouseX : 0;
+}
+
+int PreviousMouseX()
+{
+    CObjectManager* manager = Manager();
+    return manager ? manager->mPrevMouseX : 0;
+}
 
 void SendWorldUpdate(CBaseObject*) {}
 
-double FrameTime() { return TIMER::CGameTimer::FrameTime(); }
+double FrameTime()
+{
+    return TIMER::CGameTimer::FrameTime();
+}
 }
 }
