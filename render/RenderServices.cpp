@@ -4,6 +4,7 @@
 #include "core/GameTimer.h"
 #include "core/ObjectManager.h"
 #include "render/GameWorld.h"
+#include "render/GraphicsEngine.h"
 #include "render/ShaderProgram.h"
 
 namespace GRAPHICS
@@ -16,12 +17,34 @@ CObjectManager* Manager()
 {
     return CObjectManager::sManager;
 }
+
+
+CGraphicsEngine* Engine()
+{
+    return CGraphicsEngine::sGraphics;
+}
 } // namespace
 
-CBaseObject* Resources() { return nullptr; }
-CBaseObject* Shaders() { return nullptr; }
-bool TransparentPass() { return false; }
-void Shader(CRShaderProgram*) {}
+CBaseObject* Resources()
+{
+    return Engine() ? Engine()->mResources : nullptr;
+}
+
+CBaseObject* Shaders()
+{
+    return Engine() ? Engine()->mShaders : nullptr;
+}
+
+bool TransparentPass()
+{
+    return Engine() && Engine()->mTransparentPass;
+}
+
+void Shader(CRShaderProgram* program)
+{
+    if (Engine())
+        Engine()->Shader(program);
+}
 
 CRShaderProgram* FindShaderProgram(const std::string& name)
 {
@@ -35,12 +58,41 @@ void DebugShader(CRShaderProgram* program, int indent)
         program->Debug(indent);
 }
 
-void SetPerspectiveView() {}
-void SetOrthographicView() {}
-void BeginSkyProjection() {}
-void EndSkyProjection() {}
-void BeginTransparentPass() {}
-void EndTransparentPass() {}
+void SetPerspectiveView()
+{
+    if (Engine())
+        Engine()->SetPerspectiveView();
+}
+
+void SetOrthographicView()
+{
+    if (Engine())
+        Engine()->SetOrthographicView();
+}
+
+void BeginSkyProjection()
+{
+    if (Engine())
+        Engine()->BeginSkyProjection();
+}
+
+void EndSkyProjection()
+{
+    if (Engine())
+        Engine()->EndSkyProjection();
+}
+
+void BeginTransparentPass()
+{
+    if (Engine())
+        Engine()->BeginTransparentPass();
+}
+
+void EndTransparentPass()
+{
+    if (Engine())
+        Engine()->EndTransparentPass();
+}
 
 CGameWorld* CurrentGameWorld()
 {
