@@ -1,6 +1,8 @@
 #include "core/EngineLinks.h"
 
 #include "core/BaseObject.h"
+#include "core/IDManager.h"
+#include "gameplay/BehaviorRegistry.h"
 #include "render/GraphicsEngine.h"
 
 namespace MANAGER::ENGINES
@@ -61,7 +63,7 @@ void LeaveHostedSession() {}
 void NetworkFinishedLoading() {}
 void StopNetwork() {}
 
-void ResetIds() {}
+void ResetIds() { ID::CIDManager::Instance().Reset(); }
 void ResetTeams() {}
 void StopPhysics() {}
 void ResetPhysics() {}
@@ -84,5 +86,5 @@ CBaseObject* GetTemplateRoot()
     return GRAPHICS::CGraphicsEngine::sGraphics ? GRAPHICS::CGraphicsEngine::sGraphics->mTemplateRoot : sTemplateRoot;
 }
 void DrawLoadingText() {}
-void ReleaseGlobals() {}
+void ReleaseGlobals() { BEHAVIOR::ShutdownBehaviorRegistry(); }
 }

@@ -16,6 +16,10 @@ namespace PHYSICS
 {
 class CPhysicsObject;
 }
+namespace BEHAVIOR
+{
+class CBehavior;
+}
 
 namespace CORE
 {
@@ -52,6 +56,13 @@ void SetBodyOrientation(PHYSICS::CPhysicsObject* physics, const MATH::SMatrix16&
 void InitBody(PHYSICS::CPhysicsObject* physics);
 // Prints the rigid body's tree; false when there is no body.
 bool DebugBody(PHYSICS::CPhysicsObject* physics, int indent);
+
+// Input: hands a car's new driver behaviour the input source of a remote
+// player (found by name in the input engine, or made there), or the local
+// player's input source with its control flags cleared and the race camera
+// pointed at the car. Without an input engine: nothing.
+void GiveNetworkInput(CWorldObject* car, BEHAVIOR::CBehavior* driver, const std::string& inputName);
+void GiveLocalInput(CWorldObject* car, BEHAVIOR::CBehavior* driver);
 
 // Network: the world-update send function of a name; null when unknown.
 using TSendWorldFN = void (*)(CWorldObject*);
