@@ -11,8 +11,29 @@ namespace CORE
 {
 void StopObjectSounds(CGameObject*) {}
 
+namespace
+{
+thread_local CBaseObject* tLoadingRoot = nullptr;
+thread_local bool tLoadingRootSet = false;
+}
+
+CLoadingTemplateRoot::CLoadingTemplateRoot(CBaseObject* root)
+    : mPrevious(tLoadingRoot), mPreviousSet(tLoadingRootSet)
+{
+    tLoadingRoot = root;
+    tLoadingRootSet = true;
+}
+
+CLoadingTemplateRoot::~CLoadingTemplateRoot()
+{
+    tLoadingRoot = mPrevious;
+    tLoadingRootSet = mPreviousSet;
+}
+
 CBaseObject* TemplateRoot()
 {
+    if (tLoadingRootSet)
+        return tLoadingRoot;
     return MANAGER::ENGINES::GetTemplateRoot();
 }
 
