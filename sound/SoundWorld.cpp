@@ -1,22 +1,36 @@
 #include "sound/SoundWorld.h"
 
+#include "core/GameLevel.h"
 #include "core/GameObject.h"
 #include "core/IDManager.h"
+#include "core/ObjectManager.h"
 #include "core/WorldObject.h"
+#include "render/Camera.h"
+#include "render/GameWorld.h"
 
 namespace SOUND
 {
 namespace
 {
-// The game's own view: objects and players from the core. The level's
-// camera joins with the game world's cameras; until then there is no
-// listener update and the listener stays where it was.
+// The game's own view: the current level's camera, the id manager's
+// players and the objects' own kinematics.
 class CGameSoundWorld final : public ISoundWorld
 {
 public:
-    bool GetCamera(MATH::SVector3<float>&, MATH::SVector3<float>&, MATH::SVector3<float>&) override
+    bool GetCamera(MATH::SVector3<float>& position, MATH::SVector3<float>& velocity,
+                   MATH::SVector3<float>& viewPoint) override
     {
-        return false;
+        const CObjectManager* manager = CObjectManager::sManager;
+        if (!manager || !manager->mCurrentLevel || !manager->mCurrentLevel->IsLoaded())
+            return false;
+        auto* world = dynamic_cast<GRAPHICS::CGameWorld*>(manager->mCurrentLevel->mGameWorld);
+        const GRAPHICS::CCamera* camera = world ? world->Camera() : nullptr;
+        if (!camera)
+            return false;
+        position = camera->mPosition;
+        velocity = camera->mVelocity;
+        viewPoint = camera->mViewPoint;
+        return true;
     }
     bool GetLocalPlayerVelocity(MATH::SVector3<float>& velocity) override
     {
