@@ -95,7 +95,7 @@ int Train(SSession& s)
     if (!(s.mIn >> iterations) || iterations < 0 || iterations > std::numeric_limits<std::uint32_t>::max())
     {
         Complain(s) << "the number of iterations must be a whole number from 0 to "
-               << std::numeric_limits<std::uint32_t>::max() << "\n";
+                    << std::numeric_limits<std::uint32_t>::max() << "\n";
         return 1;
     }
     if (int status = ReadHeaderOf(s, file, name))
@@ -113,8 +113,9 @@ int Train(SSession& s)
     if (!s.mNetwork->Train(examples.mInputs, examples.mTargets, static_cast<std::uint32_t>(iterations)))
     {
         Complain(s) << "training failed: "
-               << (examples.mInputs.empty() ? "the file holds no complete example" : "the examples do not fit the network")
-               << "\n";
+                    << (examples.mInputs.empty() ? "the file holds no complete example"
+                                                 : "the examples do not fit the network")
+                    << "\n";
     }
     examples = SExamples{};
     s.mOut << "DONE TRAINING!!!!\n";
@@ -138,7 +139,7 @@ int Load(SSession& s)
     if (!s.mNetwork->SetWeights(weights))
     {
         Complain(s) << "warning: \"" << name << "\" holds " << weights.size() << " weights, the network needs "
-               << s.mNetwork->WeightCount() << "; the network keeps its random weights\n";
+                    << s.mNetwork->WeightCount() << "; the network keeps its random weights\n";
     }
     return 0;
 }
