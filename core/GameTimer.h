@@ -1,0 +1,42 @@
+#pragma once
+#include "core/BaseObject.h"
+
+#include <cstdint>
+
+namespace TIMER
+{
+// Measures game time. The master ("World Timer") publishes each turn's frame
+// time, clamped to 0.025 s; every other timer adds the master's frame time
+// to its own value while it is updated.
+class CGameTimer : public CBaseObject
+{
+public:
+    explicit CGameTimer(const std::string& name);
+    ~CGameTimer() override;
+
+    void Update() override;
+    CBaseObject* Clone() override { return nullptr; }
+    void PrintDebug(int indent) override;
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
+
+    double GetValue() const { return mValue; }
+    void SetValue(double value) { mValue = value; }
+
+    // The master's frame time of this turn ("dt"), 0 without a master.
+    static double FrameTime() { return pWorldTimer ? pWorldTimer->mValue : 0.0; }
+    static double TotalTime() { return sTotalTime; }
+    static double FramesPerSecond() { return sFramesPerSecond; }
+
+    static constexpr double MAX_FRAME_TIME = static_cast<double>(0.025f);
+    static CGameTimer* pWorldTimer;
+
+private:
+    double mValue = 0.0;
+    static double sLastSeconds;
+    static bool sStarted;
+    static double sTotalTime;
+    static double sFramesPerSecond;
+};
+}

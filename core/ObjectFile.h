@@ -1,0 +1,39 @@
+#pragma once
+#include "core/BaseObject.h"
+
+#include <istream>
+#include <string>
+
+namespace MANAGER
+{
+// Builds an object of one class from its block in an object file (the
+// stream stands at the block's "["; the reader consumes up to its "]").
+using TObjectFactory = CBaseObject* (*)(std::istream& in);
+
+// Makes a three-letter tag known to the loader. `needsGL`: the class's
+// constructor makes GL calls, so the block is refused off the main thread.
+void RegisterObjectTag(const std::string& tag, TObjectFactory factory, bool needsGL = false);
+
+// Reads an object file into a chain of new objects: the first top-level
+// object, with the other top-level objects as its following siblings; null
+// when the file yields no object. The caller owns the chain.
+CBaseObject* LoadObjectFile(const std::string& path);
+
+// The same over text already in memory; includes are opened from disk.
+CBaseObject* LoadObjectText(std::istream& in);
+
+// A factory for any class with a stream constructor.
+template <class T>
+CBaseObject* MakeFromStream(std::istream& in)
+{
+    return new T(in);
+}
+}
+
+// Each folder that defines classes with tags registers them here; the loader
+// calls all of these once before the first file is read.
+namespace MANAGER { void RegisterCoreObjectTags(); }
+namespace GRAPHICS { void RegisterObjectTags(); }
+namespace PHYSICS { void RegisterObjectTags(); }
+namespace SOUND { void RegisterObjectTags(); }
+namespace AI { void RegisterObjectTags(); }
