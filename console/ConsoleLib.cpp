@@ -7,7 +7,7 @@
 #include "console/ConsoleSkin.h"
 #include "console/ConsoleTimer.h"
 #include "platform/base/DataPath.h"
-#include "platform/base/Modifiers.h"
+#include "platform/WindowMessages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,8 +16,9 @@ namespace CONSOLE
 {
 namespace
 {
-bool ShiftAlone() { return PLATFORM::GetModifierState() == PLATFORM::MODIFIER_SHIFT; }
-bool CtrlAlone() { return PLATFORM::GetModifierState() == PLATFORM::MODIFIER_CTRL; }
+// Shift alone and Ctrl alone: a combination of modifiers means neither.
+bool ShiftAlone() { return ModifierState() == PLATFORM::MOD_SHIFT; }
+bool CtrlAlone() { return ModifierState() == PLATFORM::MOD_CTRL; }
 }
 
 CConsoleLib::CConsoleLib() : mConsoleKey("cons_consoleKey", 96, VAR_PERSISTENT), mEnableLog("cons_enablelog", 1, VAR_PERSISTENT)

@@ -5,6 +5,7 @@
 #include "console/ConsoleLog.h"
 #include "console/ConsoleTexture.h"
 #include "console/ConsoleVariables.h"
+#include "platform/MessageQueue.h"
 #include "platform/base/Random.h"
 
 #include <IL/il.h>
@@ -24,7 +25,12 @@ CConsoleCommandManager* gConsoleCommands = nullptr;
 namespace
 {
 BeepHandler gBeep = nullptr;
+ModifierSource gModifiers = nullptr;
 }
+
+void SetModifierSource(ModifierSource source) { gModifiers = source; }
+
+unsigned ModifierState() { return gModifiers ? gModifiers() : PLATFORM::GetModifierState(); }
 
 void Beep()
 {

@@ -39,6 +39,13 @@ void Beep();
 using BeepHandler = void (*)();
 void SetBeepHandler(BeepHandler handler);
 
+// Modifier keys held at the key event being handled (MOD_SHIFT, MOD_CTRL bits
+// of the platform's window messages). The platform's event pump is the
+// source unless another is installed (tests; nullptr restores it).
+using ModifierSource = unsigned (*)();
+void SetModifierSource(ModifierSource source);
+unsigned ModifierState();
+
 // "major.minor.patch" of the DevIL library actually linked.
 const char* DevILVersionText();
 }

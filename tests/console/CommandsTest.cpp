@@ -264,7 +264,7 @@ TEST_F(ConsoleCommands, TabCompletionCyclesThroughCandidates)
     EXPECT_EQ(console().EditLine().Text(), "x;cmdlist ");
     console().Key(9, 0, 0);
     EXPECT_EQ(console().EditLine().Text(), "x;cmdalias "); // wraps to the first
-    PLATFORM::SetModifierState(PLATFORM::MODIFIER_SHIFT);
+    gModifiers = PLATFORM::MOD_SHIFT;
     console().Key(9, 0, 0);
     EXPECT_EQ(console().EditLine().Text(), "x;cmdlist ");
 

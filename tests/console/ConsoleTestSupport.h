@@ -8,7 +8,7 @@
 #include "console/ConsoleLog.h"
 #include "console/ConsoleVariables.h"
 #include "platform/base/Clock.h"
-#include "platform/base/Modifiers.h"
+#include "platform/WindowMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +95,8 @@ inline std::unique_ptr<CONSOLE::CConsoleFont> MakeFont(int width = 10, int heigh
     return font;
 }
 
+inline unsigned gModifiers = 0;
+inline unsigned TestModifiers() { return gModifiers; }
 inline int gBeeps = 0;
 inline void CountBeep() { ++gBeeps; }
 
@@ -108,7 +110,8 @@ protected:
         mDir = std::make_unique<CTempDir>();
         CONSOLE::CConsoleLog::ForgetStarted();
         PLATFORM::SetClock(&mClock);
-        PLATFORM::SetModifierState(0);
+        gModifiers = 0;
+        CONSOLE::SetModifierSource(TestModifiers);
         CONSOLE::SetBeepHandler(CountBeep);
         gBeeps = 0;
         CONSOLE::LibInit(800, 600);
@@ -120,7 +123,7 @@ protected:
         CONSOLE::LibShutdown();
         CONSOLE::SetBeepHandler(nullptr);
         PLATFORM::SetClock(nullptr);
-        PLATFORM::SetModifierState(0);
+        CONSOLE::SetModifierSource(nullptr);
         mDir.reset();
     }
     static CONSOLE::CConsoleLib& console() { return *CONSOLE::gConsole; }
