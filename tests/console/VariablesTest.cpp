@@ -56,9 +56,8 @@ TEST_F(ConsoleVariables, StaticVariableTakesOverRunTimeOne)
 
     SConsoleVariable guarded("guarded", 1, VAR_PROTECTED);
     LibAddVariable("guarded", 8, 0);
-    variables().Remove(variables().Find("guarded"));
-    LibAddVariable("guarded", 8, 0);
     variables().AddVariable(&guarded);
+    EXPECT_EQ(variables().Find("guarded"), &guarded);
     EXPECT_EQ(guarded.intValue, 1); // protected keeps its own value
 
     SConsoleVariable unknown("never-added", 1, 0);
