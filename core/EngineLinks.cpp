@@ -1,6 +1,9 @@
 #include "core/EngineLinks.h"
 
 #include "core/BaseObject.h"
+#include "core/IDManager.h"
+#include "gameplay/BehaviorRegistry.h"
+#include "render/GraphicsEngine.h"
 
 namespace MANAGER::ENGINES
 {
@@ -17,7 +20,10 @@ CBaseObject* PlainEngine(const char* name)
 }
 }
 
-CBaseObject* CreateGraphicsEngine(const std::string&, PLATFORM::WNDPROC) { return PlainEngine("Graphics Engine"); }
+CBaseObject* CreateGraphicsEngine(const std::string& settingsFile, PLATFORM::WNDPROC procedure)
+{
+    return new GRAPHICS::CGraphicsEngine(settingsFile, procedure);
+}
 CBaseObject* CreateInputEngine() { return PlainEngine("Input Engine"); }
 CBaseObject* CreateNetworkEngine() { return PlainEngine("Network"); }
 CBaseObject* CreatePhysicsEngine() { return PlainEngine("Physics Engine"); }
@@ -28,8 +34,22 @@ void GetWindowSize(int& width, int& height)
 {
     width = 800;
     height = 600;
+    if (auto* g = GRAPHICS::CGraphicsEngine::sGraphics; g && g->mWindow)
+    {
+        width = g->mWindow->mWidth;
+        height = g->mWindow->mHeight;
+    }
 }
-void ResizeGraphics(int, int) {}
+void ResizeGraphics(int width, int height)
+{
+    if (auto* g = GRAPHICS::CGraphicsEngine::sGraphics)
+        g->ResizeWindow(width, height);
+}
+bool GraphicsFailed()
+{
+    auto* g = GRAPHICS::CGraphicsEngine::sGraphics;
+    return g && !g->WindowOpen();
+}
 
 bool ConsoleVirtualKey(unsigned char, int, int) { return false; }
 bool ConsoleKeyboard(unsigned char, int, int) { return false; }
@@ -43,21 +63,28 @@ void LeaveHostedSession() {}
 void NetworkFinishedLoading() {}
 void StopNetwork() {}
 
-void ResetIds() {}
+void ResetIds() { ID::CIDManager::Instance().Reset(); }
 void ResetTeams() {}
 void StopPhysics() {}
 void ResetPhysics() {}
 void InitializePhysicsLevel(CRaceLevel*) {}
 void StopAllSoundEffects() {}
 
+// The graphics engine owns the root while it exists; without a window (tests)
+// it is held here.
 void SetTemplateRoot(CBaseObject* root)
 {
-    if (sTemplateRoot != root)
-        delete sTemplateRoot;
-    sTemplateRoot = root;
+    CBaseObject*& held = GRAPHICS::CGraphicsEngine::sGraphics ? GRAPHICS::CGraphicsEngine::sGraphics->mTemplateRoot
+                                                              : sTemplateRoot;
+    if (held != root)
+        delete held;
+    held = root;
 }
 
-CBaseObject* GetTemplateRoot() { return sTemplateRoot; }
+CBaseObject* GetTemplateRoot()
+{
+    return GRAPHICS::CGraphicsEngine::sGraphics ? GRAPHICS::CGraphicsEngine::sGraphics->mTemplateRoot : sTemplateRoot;
+}
 void DrawLoadingText() {}
-void ReleaseGlobals() {}
+void ReleaseGlobals() { BEHAVIOR::ShutdownBehaviorRegistry(); }
 }

@@ -26,6 +26,9 @@ CBaseObject* CreateConsole(int width, int height);
 // Game window size (800 x 600 without a window).
 void GetWindowSize(int& width, int& height);
 void ResizeGraphics(int width, int height);
+// The game window or its GL context could not be made (already reported):
+// the program ends with a non-zero status.
+bool GraphicsFailed();
 
 // The console takes keys, characters and the mouse first; true when taken.
 bool ConsoleVirtualKey(unsigned char code, int x, int y);

@@ -1,4 +1,5 @@
 #include "core/BaseObject.h"
+#include "core/EngineLinks.h"
 #include "core/ObjectManager.h"
 #include "platform/base/DataPath.h"
 
@@ -16,6 +17,12 @@ int main()
         std::cerr << "Tintrace: cannot enter the data directory " << home << std::endl;
 
     new CObjectManager("data/setup.dat");
+    // Without a window there is nothing to run; the failure has been reported.
+    if (MANAGER::ENGINES::GraphicsFailed())
+    {
+        delete CObjectManager::sManager;
+        return 1;
+    }
     DebugLine("----");
     while (CObjectManager* manager = CObjectManager::sManager)
     {
@@ -29,6 +36,11 @@ int main()
             CObjectManager::Reloading_Game = true;
             delete manager;
             new CObjectManager(setup);
+            if (MANAGER::ENGINES::GraphicsFailed())
+            {
+                delete CObjectManager::sManager;
+                return 1;
+            }
         }
     }
     DebugLine("----");

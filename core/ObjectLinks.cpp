@@ -1,24 +1,45 @@
 #include "core/ObjectLinks.h"
 
 #include "core/EngineLinks.h"
+#include "render/GraphicsEngine.h"
 
 #include <GL/gl.h>
 
-// The engines named here (but the template root) have not joined the build
-// yet; each call gives the neutral answer its declaration states until its
-// engine is wired in.
+// Calls into engines that have not joined the build yet give the neutral
+// answer their declaration states until the engine is wired in.
 namespace CORE
 {
 void StopObjectSounds(CGameObject*) {}
 
+namespace
+{
+thread_local CBaseObject* tLoadingRoot = nullptr;
+thread_local bool tLoadingRootSet = false;
+}
+
+CLoadingTemplateRoot::CLoadingTemplateRoot(CBaseObject* root)
+    : mPrevious(tLoadingRoot), mPreviousSet(tLoadingRootSet)
+{
+    tLoadingRoot = root;
+    tLoadingRootSet = true;
+}
+
+CLoadingTemplateRoot::~CLoadingTemplateRoot()
+{
+    tLoadingRoot = mPrevious;
+    tLoadingRootSet = mPreviousSet;
+}
+
 CBaseObject* TemplateRoot()
 {
+    if (tLoadingRootSet)
+        return tLoadingRoot;
     return MANAGER::ENGINES::GetTemplateRoot();
 }
 
 bool TransparentPass()
 {
-    return false;
+    return GRAPHICS::CGraphicsEngine::sGraphics && GRAPHICS::CGraphicsEngine::sGraphics->mTransparentPass;
 }
 
 bool IsTransparent(CBaseObject*)
@@ -93,6 +114,10 @@ bool DebugBody(PHYSICS::CPhysicsObject*, int)
 {
     return false;
 }
+
+void GiveNetworkInput(CWorldObject*, BEHAVIOR::CBehavior*, const std::string&) {}
+
+void GiveLocalInput(CWorldObject*, BEHAVIOR::CBehavior*) {}
 
 TSendWorldFN GetSendWorldFN(const std::string&)
 {

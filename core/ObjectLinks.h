@@ -16,6 +16,10 @@ namespace PHYSICS
 {
 class CPhysicsObject;
 }
+namespace BEHAVIOR
+{
+class CBehavior;
+}
 
 namespace CORE
 {
@@ -27,6 +31,22 @@ void StopObjectSounds(CGameObject* obj);
 // now, and the drawing state of a graphics object.
 CBaseObject* TemplateRoot();
 bool TransparentPass();
+
+// While one lives on a thread, TemplateRoot() on that thread answers its
+// root: the level loader builds a level's objects from the templates it has
+// just read, before the main thread hands them to the graphics engine.
+class CLoadingTemplateRoot
+{
+public:
+    explicit CLoadingTemplateRoot(CBaseObject* root);
+    ~CLoadingTemplateRoot();
+    CLoadingTemplateRoot(const CLoadingTemplateRoot&) = delete;
+    CLoadingTemplateRoot& operator=(const CLoadingTemplateRoot&) = delete;
+
+private:
+    CBaseObject* mPrevious;
+    bool mPreviousSet;
+};
 bool IsTransparent(CBaseObject* graphics);
 float GraphicsRadius(CBaseObject* graphics);
 // The current level's game world's frustum test; true without one.
@@ -52,6 +72,13 @@ void SetBodyOrientation(PHYSICS::CPhysicsObject* physics, const MATH::SMatrix16&
 void InitBody(PHYSICS::CPhysicsObject* physics);
 // Prints the rigid body's tree; false when there is no body.
 bool DebugBody(PHYSICS::CPhysicsObject* physics, int indent);
+
+// Input: hands a car's new driver behaviour the input source of a remote
+// player (found by name in the input engine, or made there), or the local
+// player's input source with its control flags cleared and the race camera
+// pointed at the car. Without an input engine: nothing.
+void GiveNetworkInput(CWorldObject* car, BEHAVIOR::CBehavior* driver, const std::string& inputName);
+void GiveLocalInput(CWorldObject* car, BEHAVIOR::CBehavior* driver);
 
 // Network: the world-update send function of a name; null when unknown.
 using TSendWorldFN = void (*)(CWorldObject*);

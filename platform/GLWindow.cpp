@@ -38,6 +38,17 @@ std::unique_ptr<CGLWindow> CGLWindow::Open(const std::string& title, WNDPROC pro
         return nullptr;
     }
     w->mVideoInit = true;
+    // SDL falls back to a driver without a screen when no display is
+    // reachable; the game would then run unseen. Only an explicit request
+    // (tests) may use one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!SDL_strcmp(driver, "offscreen") || !SDL_strcmp(driver, "dummy")) &&
+        !(requested && !SDL_strcasecmp(requested, driver)))
+    {
+        error = "No display to open the window on (is DISPLAY set?)";
+        return nullptr;
+    }
 
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -87,7 +98,9 @@ std::unique_ptr<CGLWindow> CGLWindow::Open(const std::string& title, WNDPROC pro
 
     glewExperimental = GL_TRUE;
     const GLenum glew = glewInit();
-    if (glew != GLEW_OK)
+    // GLEW sets up the GL entry points before it looks for GLX; a context
+    // made through EGL (no X display) only fails that second step.
+    if (glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY)
     {
         // Fixed-function GL still works from the library itself; only the
         // extension entry points are missing.
