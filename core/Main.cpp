@@ -1,4 +1,49 @@
+#include "core/BaseObject.h"
+#include "core/EngineLinks.h"
+#include "core/ObjectManager.h"
+#include "platform/base/DataPath.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+// The game's entry: finds the runtime data tree beside the executable, makes
+// it the working directory, then runs turns of the object manager until it
+// is told to quit (and never while a level is loading).
 int main()
 {
+    const std::string home = PLATFORM::ExecutableDirectory();
+    if (!home.empty() && ::chdir(home.c_str()) != 0)
+        std::cerr << "Tintrace: cannot enter the data directory " << home << std::endl;
+
+    new CObjectManager("data/setup.dat");
+    // Without a window there is nothing to run; the failure has been reported.
+    if (MANAGER::ENGINES::GraphicsFailed())
+    {
+        delete CObjectManager::sManager;
+        return 1;
+    }
+    DebugLine("----");
+    while (CObjectManager* manager = CObjectManager::sManager)
+    {
+        if (!manager->KeepRunning())
+            break;
+        manager->Update();
+        if (CObjectManager::sManager == manager && manager->ReloadRequested() && !manager->mLoading)
+        {
+            // A reload rebuilds everything, window included, from the same settings.
+            const std::string setup = manager->SetupFile();
+            CObjectManager::Reloading_Game = true;
+            delete manager;
+            new CObjectManager(setup);
+            if (MANAGER::ENGINES::GraphicsFailed())
+            {
+                delete CObjectManager::sManager;
+                return 1;
+            }
+        }
+    }
+    DebugLine("----");
+    delete CObjectManager::sManager;
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "core/ObjectFile.h"
 
 #include "platform/base/DataPath.h"
-#include "platform/base/Thread.h"
+#include "platform/Thread.h"
 
 #include <climits>
 #include <cstdlib>

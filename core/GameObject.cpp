@@ -1,0 +1,248 @@
+#include "core/GameObject.h"
+
+#include "core/ObjectLinks.h"
+#include "core/GameTimer.h"
+#include "core/MemoryManager.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace
+{
+MEMORY::CMemoryManager<CGameObject, 50>& Pool()
+{
+    static MEMORY::CMemoryManager<CGameObject, 50> pool("CGameObject Manager");
+    return pool;
+}
+
+constexpr float PI = 3.1415927f;
+constexpr float TWO_PI = 6.2831855f;
+// Below this the wrap subtracts whole turns one at a time, as the game always
+// has; above it a float step of 2*pi is lost in rounding (from about 1e8 the
+// loop would never end), so the value is reduced in one step first.
+constexpr float LOOP_LIMIT = 1024.0f;
+
+float Step(float value, double dt, float rate)
+{
+    return static_cast<float>(value + dt * static_cast<double>(rate));
+}
+
+void StepVector(MATH::SVector3<float>& v, double dt, const MATH::SVector3<float>& rate)
+{
+    v.x = Step(v.x, dt, rate.x);
+    v.y = Step(v.y, dt, rate.y);
+    v.z = Step(v.z, dt, rate.z);
+}
+
+struct SVectorCommand
+{
+    const char* word;
+    MATH::SVector3<float> CGameObject::*field;
+    const char* reply;
+};
+}
+
+bool ReadCommandNumbers(const std::string& line, float* out, int count)
+{
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos)
+        return false;
+    std::istringstream in(line.substr(blank + 1));
+    float values[4];
+    for (int i = 0; i < count; ++i)
+        if (!(in >> values[i]))
+            return false;
+    for (int i = 0; i < count; ++i)
+        out[i] = values[i];
+    return true;
+}
+
+void* CGameObject::operator new(std::size_t size)
+{
+    return Pool().AllocateSized(size);
+}
+
+void CGameObject::operator delete(void* p, std::size_t size)
+{
+    Pool().ReleaseSized(p, size);
+}
+
+CGameObject::CGameObject(const std::string& name, MATH::SVector3<float> position)
+    : CBaseObject(name, OBJECT_TYPE_WORLD), mPosition(position)
+{
+    mState = OBJECT_STATE_ACTIVE | OBJECT_STATE_VISIBLE;
+}
+
+CGameObject::CGameObject(const CGameObject& other)
+    : CBaseObject(other),
+      mPosition(other.mPosition),
+      mVelocity(other.mVelocity),
+      mAcceleration(other.mAcceleration),
+      mAngle(other.mAngle),
+      mAngularVelocity(other.mAngularVelocity),
+      mAngularAcceleration(other.mAngularAcceleration),
+      mScale(other.mScale),
+      mScaleRate(other.mScaleRate)
+{
+}
+
+CGameObject::CGameObject(std::istream& in) : CBaseObject(std::string(), OBJECT_TYPE_NONE), mScale(0.0f)
+{
+    ReadFile(in);
+}
+
+CGameObject::~CGameObject()
+{
+    CORE::StopObjectSounds(this);
+}
+
+CBaseObject* CGameObject::Clone()
+{
+    return new CGameObject(*this);
+}
+
+float CGameObject::WrapAngle(float angle)
+{
+    if (!std::isfinite(angle))
+        return 0.0f;
+    if (std::fabs(angle) > LOOP_LIMIT)
+        angle = static_cast<float>(std::remainder(static_cast<double>(angle), 2.0 * M_PI));
+    while (angle > PI)
+        angle -= TWO_PI;
+    while (angle < -PI)
+        angle += TWO_PI;
+    return angle;
+}
+
+void CGameObject::Integrate(double dt)
+{
+    StepVector(mVelocity, dt, mAcceleration);
+    StepVector(mPosition, dt, mVelocity);
+    StepVector(mAngularVelocity, dt, mAngularAcceleration);
+    StepVector(mAngle, dt, mAngularVelocity);
+    mScale = Step(mScale, dt, mScaleRate);
+    mAngle.x = WrapAngle(mAngle.x);
+    mAngle.y = WrapAngle(mAngle.y);
+    mAngle.z = WrapAngle(mAngle.z);
+}
+
+void CGameObject::Update()
+{
+    Integrate(TIMER::CGameTimer::FrameTime());
+    CBaseObject::Update();
+}
+
+bool CGameObject::Command(const std::string& line)
+{
+    static const SVectorCommand vectorCommands[] = {
+        {"position", &CGameObject::mPosition, "Position set."},
+        {"velocity", &CGameObject::mVelocity, "Velocity set."},
+        {"acceleration", &CGameObject::mAcceleration, "Acceleration set."},
+        {"angle", &CGameObject::mAngle, "Angle set."},
+        {"avelocity", &CGameObject::mAngularVelocity, "Angular velocity set."},
+        {"aacceleration", &CGameObject::mAngularAcceleration, "Angular acceleration set."},
+    };
+    const std::string word = CommandWord(line);
+    for (const SVectorCommand& c : vectorCommands)
+    {
+        if (word != c.word)
+            continue;
+        float v[3];
+        if (!ReadCommandNumbers(line, v, 3))
+        {
+            DebugLine(std::string("Usage: ") + c.word + " x y z");
+            return false;
+        }
+        this->*c.field = MATH::SVector3<float>(v[0], v[1], v[2]);
+        DebugLine(c.reply);
+        return true;
+    }
+    if (word == "scale" || word == "scalerate")
+    {
+        float v;
+        if (!ReadCommandNumbers(line, &v, 1))
+        {
+            DebugLine("Usage: " + word + " value");
+            return false;
+        }
+        if (word == "scale")
+        {
+            mScale = v;
+            DebugLine("Scaling set.");
+        }
+        else
+        {
+            mScaleRate = v;
+            DebugLine("Scaling rate set.");
+        }
+        return true;
+    }
+    return CBaseObject::Command(line);
+}
+
+void CGameObject::PrintDebug(int indent)
+{
+    CBaseObject::PrintDebug(indent);
+    const std::string pad(static_cast<size_t>(indent + 1 > 0 ? indent + 1 : 0) * 2, ' ');
+    sDebugOut << pad << "Position: " << mPosition << std::endl;
+    sDebugOut << pad << "Velocity: " << mVelocity << std::endl;
+    sDebugOut << pad << "Acceleration: " << mAcceleration << std::endl;
+    sDebugOut << pad << "Angle: " << mAngle << std::endl;
+    sDebugOut << pad << "Angular Velocity: " << mAngularVelocity << std::endl;
+    sDebugOut << pad << "Angular Acceleration: " << mAngularAcceleration << std::endl;
+    sDebugOut << pad << "Scale: " << mScale << std::endl;
+    sDebugOut << pad << "Scale Rate: " << mScaleRate << std::endl;
+}
+
+bool CGameObject::SkipToVector(std::istream& in)
+{
+    int c;
+    while ((c = in.get()) != EOF)
+    {
+        if (c == '(')
+        {
+            in.unget();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CGameObject::ReadGameBlock(std::istream& in)
+{
+    ReadBlockOpening(in);
+    SkipToBaseBlock(in);
+    CBaseObject::ReadFile(in);
+
+    MATH::SVector3<float>* vectors[] = {&mPosition, &mVelocity, &mAcceleration,
+                                        &mAngle, &mAngularVelocity, &mAngularAcceleration};
+    for (MATH::SVector3<float>* v : vectors)
+    {
+        if (!SkipToVector(in))
+            return;
+        MATH::SVector3<float> read;
+        if (!(in >> read))
+        {
+            // A broken vector: keep what was read so far and let the block's
+            // end be found, so the loader stays in step with the file.
+            in.clear(in.rdstate() & ~std::ios::failbit);
+            SkipToBlockEnd(in);
+            return;
+        }
+        *v = read;
+    }
+    float scale, rate;
+    if (in >> scale)
+    {
+        mScale = scale;
+        if (in >> rate)
+            mScaleRate = rate;
+    }
+    in.clear(in.rdstate() & ~std::ios::failbit);
+    SkipToBlockEnd(in);
+}
+
+void CGameObject::ReadFile(std::istream& in)
+{
+    ReadGameBlock(in);
+}

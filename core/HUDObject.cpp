@@ -1,0 +1,251 @@
+#include "core/HUDObject.h"
+
+#include "core/ObjectLinks.h"
+#include "core/GameObject.h"
+#include "core/MemoryManager.h"
+#include "core/WorldObject.h"
+#include "gameplay/Behavior.h"
+#include "gameplay/BehaviorRegistry.h"
+
+namespace
+{
+MEMORY::CMemoryManager<CHUDObject, 50>& Pool()
+{
+    static MEMORY::CMemoryManager<CHUDObject, 50> pool("CHUDObject Manager");
+    return pool;
+}
+
+constexpr float RADIANS_TO_DEGREES = 57.2957763671875f;
+
+bool ReadVector2(std::istream& in, MATH::SVector2<float>& v)
+{
+    int c;
+    while ((c = in.get()) != EOF && c != '(')
+    {
+    }
+    if (c == EOF)
+        return false;
+    in.unget();
+    MATH::SVector2<float> read;
+    if (!(in >> read))
+    {
+        in.clear(in.rdstate() & ~std::ios::failbit);
+        return false;
+    }
+    v = read;
+    return true;
+}
+}
+
+void* CHUDObject::operator new(std::size_t size)
+{
+    return Pool().AllocateSized(size);
+}
+
+void CHUDObject::operator delete(void* p, std::size_t size)
+{
+    Pool().ReleaseSized(p, size);
+}
+
+CHUDObject::CHUDObject(const std::string& name, MATH::SVector2<float> position)
+    : CBaseObject(name, OBJECT_TYPE_NONE), mPosition(position)
+{
+}
+
+CHUDObject::CHUDObject(const CHUDObject& other)
+    : CBaseObject(other),
+      mPosition(other.mPosition),
+      mVelocity(other.mVelocity),
+      mAcceleration(other.mAcceleration),
+      mAngle(other.mAngle),
+      mAngularVelocity(other.mAngularVelocity),
+      mAngularAcceleration(other.mAngularAcceleration),
+      mScale(other.mScale),
+      mScaleRate(other.mScaleRate),
+      mBehaviors(other.mBehaviors)
+{
+}
+
+CHUDObject::CHUDObject(std::istream& in) : CBaseObject(std::string(), OBJECT_TYPE_NONE)
+{
+    ReadFile(in);
+}
+
+CHUDObject::~CHUDObject() = default;
+
+CBaseObject* CHUDObject::Clone()
+{
+    return new CHUDObject(*this);
+}
+
+BEHAVIOR::CBehavior* CHUDObject::AddBehavior(const std::string& name)
+{
+    BEHAVIOR::CBehavior* prototype = BEHAVIOR::GetBehavior(name);
+    if (!prototype)
+        return nullptr;
+    BEHAVIOR::CBehavior* behavior = prototype->Clone();
+    mBehaviors.Add(behavior);
+    return behavior;
+}
+
+void CHUDObject::AddBehavior(BEHAVIOR::CBehavior* behavior)
+{
+    mBehaviors.Add(behavior);
+}
+
+void CHUDObject::RemoveBehavior(const std::string& name)
+{
+    mBehaviors.FlagRemoved(name);
+}
+
+BEHAVIOR::CBehavior* CHUDObject::GetBehavior(const std::string& name) const
+{
+    return mBehaviors.Get(name);
+}
+
+void CHUDObject::SetGraphicsObject(const std::string& name)
+{
+    CBaseObject* root = CORE::TemplateRoot();
+    if (!root || name.empty())
+        return;
+    CBaseObject* graphicsTemplate = root->FindObject(name);
+    if (!graphicsTemplate)
+        return;
+    if (CBaseObject* copy = graphicsTemplate->Clone())
+        LinkNewChildren(copy);
+}
+
+void CHUDObject::Update()
+{
+    // Every behaviour runs each frame, even one flagged removed during this
+    // walk; the flagged ones are gone before the next.
+    mBehaviors.Walk(this, false);
+    mBehaviors.EraseRemoved();
+    CBaseObject::Update();
+}
+
+void CHUDObject::Draw()
+{
+    CORE::PushMatrix();
+    CORE::Translate(mPosition.x, mPosition.y, 0.0f);
+    if (!(mScale == MATH::SVector2<float>(1.0f, 1.0f)))
+        CORE::Scale(mScale.x, mScale.y, 1.0f);
+    if (mAngle != 0.0f)
+        CORE::Rotate(mAngle * RADIANS_TO_DEGREES, 0.0f, 0.0f, 1.0f);
+    CBaseObject::Draw();
+    CORE::PopMatrix();
+}
+
+bool CHUDObject::Command(const std::string& line)
+{
+    struct SVectorCommand
+    {
+        const char* word;
+        MATH::SVector2<float> CHUDObject::*field;
+        const char* reply;
+    };
+    struct SNumberCommand
+    {
+        const char* word;
+        float CHUDObject::*field;
+        const char* reply;
+    };
+    static const SVectorCommand vectors[] = {
+        {"position", &CHUDObject::mPosition, "Position set."},
+        {"velocity", &CHUDObject::mVelocity, "Velocity set."},
+        {"acceleration", &CHUDObject::mAcceleration, "Acceleration set."},
+        {"scale", &CHUDObject::mScale, "Scaling set."},
+        {"scalerate", &CHUDObject::mScaleRate, "Scaling rate set."},
+    };
+    static const SNumberCommand numbers[] = {
+        {"angle", &CHUDObject::mAngle, "Angle set."},
+        {"avelocity", &CHUDObject::mAngularVelocity, "Angular velocity set."},
+        {"aacceleration", &CHUDObject::mAngularAcceleration, "Angular acceleration set."},
+    };
+    const std::string word = CommandWord(line);
+    for (const SVectorCommand& c : vectors)
+    {
+        if (word != c.word)
+            continue;
+        float v[2];
+        if (!ReadCommandNumbers(line, v, 2))
+        {
+            DebugLine(std::string("Usage: ") + c.word + " x y");
+            return false;
+        }
+        this->*c.field = MATH::SVector2<float>(v[0], v[1]);
+        DebugLine(c.reply);
+        return true;
+    }
+    for (const SNumberCommand& c : numbers)
+    {
+        if (word != c.word)
+            continue;
+        float v;
+        if (!ReadCommandNumbers(line, &v, 1))
+        {
+            DebugLine(std::string("Usage: ") + c.word + " value");
+            return false;
+        }
+        this->*c.field = v;
+        DebugLine(c.reply);
+        return true;
+    }
+    return CBaseObject::Command(line);
+}
+
+void CHUDObject::PrintDebug(int indent)
+{
+    CBaseObject::PrintDebug(indent);
+    const std::string pad(static_cast<size_t>(indent + 1 > 0 ? indent + 1 : 0) * 2, ' ');
+    sDebugOut << pad << "Position: " << mPosition << std::endl;
+    sDebugOut << pad << "Velocity: " << mVelocity << std::endl;
+    sDebugOut << pad << "Acceleration: " << mAcceleration << std::endl;
+    sDebugOut << pad << "Angle: " << mAngle << std::endl;
+    sDebugOut << pad << "Angular Velocity: " << mAngularVelocity << std::endl;
+    sDebugOut << pad << "Angular Acceleration: " << mAngularAcceleration << std::endl;
+    sDebugOut << pad << "Scale: " << mScale << std::endl;
+    sDebugOut << pad << "Scale Rate: " << mScaleRate << std::endl;
+}
+
+void CHUDObject::ReadFile(std::istream& in)
+{
+    ReadBlockOpening(in);
+    SkipToBaseBlock(in);
+    CBaseObject::ReadFile(in);
+
+    bool ok = ReadVector2(in, mPosition) && ReadVector2(in, mVelocity) && ReadVector2(in, mAcceleration);
+    if (ok)
+    {
+        float angle, velocity, acceleration;
+        if (in >> angle >> velocity >> acceleration)
+        {
+            mAngle = angle;
+            mAngularVelocity = velocity;
+            mAngularAcceleration = acceleration;
+            ok = ReadVector2(in, mScale) && ReadVector2(in, mScaleRate);
+        }
+        else
+        {
+            in.clear(in.rdstate() & ~std::ios::failbit);
+            ok = false;
+        }
+    }
+    if (!ok)
+    {
+        SkipToBlockEnd(in);
+        return;
+    }
+    std::string graphicsName;
+    if (!ReadQuoted(in, graphicsName))
+        return;
+    SetGraphicsObject(graphicsName);
+    ReadGraphicsCommands(in, mChild);
+    std::string behaviors;
+    int c;
+    while ((c = in.get()) != EOF && c != '"')
+        behaviors += static_cast<char>(c);
+    for (const std::string& name : SplitBehaviorNames(behaviors))
+        AddBehavior(name);
+    SkipToBlockEnd(in);
+}

@@ -1,0 +1,126 @@
+#include "core/ObjectLinks.h"
+
+#include "core/EngineLinks.h"
+#include "render/GraphicsEngine.h"
+
+#include <GL/gl.h>
+
+// Calls into engines that have not joined the build yet give the neutral
+// answer their declaration states until the engine is wired in.
+namespace CORE
+{
+void StopObjectSounds(CGameObject*) {}
+
+namespace
+{
+thread_local CBaseObject* tLoadingRoot = nullptr;
+thread_local bool tLoadingRootSet = false;
+}
+
+CLoadingTemplateRoot::CLoadingTemplateRoot(CBaseObject* root)
+    : mPrevious(tLoadingRoot), mPreviousSet(tLoadingRootSet)
+{
+    tLoadingRoot = root;
+    tLoadingRootSet = true;
+}
+
+CLoadingTemplateRoot::~CLoadingTemplateRoot()
+{
+    tLoadingRoot = mPrevious;
+    tLoadingRootSet = mPreviousSet;
+}
+
+CBaseObject* TemplateRoot()
+{
+    if (tLoadingRootSet)
+        return tLoadingRoot;
+    return MANAGER::ENGINES::GetTemplateRoot();
+}
+
+bool TransparentPass()
+{
+    return GRAPHICS::CGraphicsEngine::sGraphics && GRAPHICS::CGraphicsEngine::sGraphics->mTransparentPass;
+}
+
+bool IsTransparent(CBaseObject*)
+{
+    return false;
+}
+
+float GraphicsRadius(CBaseObject*)
+{
+    return 0.0f;
+}
+
+bool InFrustum(const MATH::SVector3<float>&, float)
+{
+    return true;
+}
+
+void PushMatrix()
+{
+    glPushMatrix();
+}
+
+void PopMatrix()
+{
+    glPopMatrix();
+}
+
+void Translate(float x, float y, float z)
+{
+    glTranslatef(x, y, z);
+}
+
+void Scale(float x, float y, float z)
+{
+    glScalef(x, y, z);
+}
+
+void Rotate(float degrees, float x, float y, float z)
+{
+    glRotatef(degrees, x, y, z);
+}
+
+void MultMatrix(const MATH::SMatrix16& m)
+{
+    glMultMatrixf(m.m);
+}
+
+PHYSICS::CPhysicsObject* CreatePhysicsObject(const std::string&, CWorldObject*)
+{
+    return nullptr;
+}
+
+PHYSICS::CPhysicsObject* ClonePhysicsObject(PHYSICS::CPhysicsObject*, CWorldObject*)
+{
+    return nullptr;
+}
+
+void DestroyPhysicsObject(PHYSICS::CPhysicsObject*) {}
+
+void SimulatePhysicsObject(PHYSICS::CPhysicsObject*) {}
+
+bool GetBodyOrientation(PHYSICS::CPhysicsObject*, MATH::SMatrix16&)
+{
+    return false;
+}
+
+void SetBodyOrientation(PHYSICS::CPhysicsObject*, const MATH::SMatrix16&) {}
+
+void InitBody(PHYSICS::CPhysicsObject*) {}
+
+bool DebugBody(PHYSICS::CPhysicsObject*, int)
+{
+    return false;
+}
+
+void GiveNetworkInput(CWorldObject*, BEHAVIOR::CBehavior*, const std::string&) {}
+
+void GiveLocalInput(CWorldObject*, BEHAVIOR::CBehavior*) {}
+
+TSendWorldFN GetSendWorldFN(const std::string&)
+{
+    return nullptr;
+}
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The behaviour classes whose game logic is not written yet. Each already
+// exists as its own class so that the registry's prototypes, and every clone
+// an object takes of them, have the class they will keep; each class moves
+// to its own file when its logic is written.
+#include "gameplay/Behavior.h"
+
+namespace BEHAVIOR
+{
+// A class that adds nothing to CBehavior yet but its identity.
+template <class TSelf>
+class TPlaceholder : public CBehavior
+{
+public:
+    using CBehavior::CBehavior;
+    CBehavior* Clone() override { return new TSelf(static_cast<const TSelf&>(*this)); }
+};
+
+// A class that carries one extra constructor argument (a team index or a
+// kind), copied with every clone.
+template <class TSelf>
+class TIndexedPlaceholder : public CBehavior
+{
+public:
+    TIndexedPlaceholder(const std::string& name, TBehaviorFunc stateFunc, int priority, int index)
+        : CBehavior(name, stateFunc, priority), mIndex(index)
+    {
+    }
+    CBehavior* Clone() override { return new TSelf(static_cast<const TSelf&>(*this)); }
+
+    int mIndex;
+};
+
+#define TT_PLACEHOLDER_BEHAVIOR(Name)                                                               \
+    class Name : public TPlaceholder<Name>                                                          \
+    {                                                                                               \
+    public:                                                                                         \
+        using TPlaceholder<Name>::TPlaceholder;                                                     \
+    }
+
+#define TT_INDEXED_PLACEHOLDER_BEHAVIOR(Name)                                                       \
+    class Name : public TIndexedPlaceholder<Name>                                                   \
+    {                                                                                               \
+    public:                                                                                         \
+        using TIndexedPlaceholder<Name>::TIndexedPlaceholder;                                       \
+    }
+
+TT_PLACEHOLDER_BEHAVIOR(CDriverBehavior);
+TT_PLACEHOLDER_BEHAVIOR(CRoundTimerBehavior);
+TT_INDEXED_PLACEHOLDER_BEHAVIOR(CTeamBehavior);        // index: team
+TT_INDEXED_PLACEHOLDER_BEHAVIOR(CPercentTeamBehavior); // index: team
+TT_PLACEHOLDER_BEHAVIOR(CPaintBehavior);
+TT_PLACEHOLDER_BEHAVIOR(CTurretShotBehavior);
+TT_PLACEHOLDER_BEHAVIOR(CMainTurretBehavior);
+TT_INDEXED_PLACEHOLDER_BEHAVIOR(CBonusTurretBehavior); // index: bonus kind
+TT_INDEXED_PLACEHOLDER_BEHAVIOR(CPowerupBehavior);     // index: pad kind
+TT_PLACEHOLDER_BEHAVIOR(CAIBehavior);
+TT_PLACEHOLDER_BEHAVIOR(CEdgeBufferBehavior);
+TT_PLACEHOLDER_BEHAVIOR(CLapCounterBufferBehavior);
+TT_PLACEHOLDER_BEHAVIOR(CRelativePositionBehavior);
+TT_PLACEHOLDER_BEHAVIOR(CLapDisplayBehavior);
+TT_PLACEHOLDER_BEHAVIOR(CTimerDisplayBehavior);
+TT_PLACEHOLDER_BEHAVIOR(CNozzleDisplayBehavior);
+TT_PLACEHOLDER_BEHAVIOR(CPaintMeterBehavior);
+TT_PLACEHOLDER_BEHAVIOR(CHUDScaleImageBehavior);
+TT_PLACEHOLDER_BEHAVIOR(CSplashFadeBehavior);
+TT_PLACEHOLDER_BEHAVIOR(CTextFlashBehavior);
+TT_PLACEHOLDER_BEHAVIOR(CMainMenuButtonBehavior);
+
+#undef TT_PLACEHOLDER_BEHAVIOR
+#undef TT_INDEXED_PLACEHOLDER_BEHAVIOR
+}

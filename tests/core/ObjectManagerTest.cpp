@@ -1,0 +1,238 @@
+#include "core/GameLevel.h"
+#include "core/ObjectManager.h"
+#include "tests/core/CoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+using namespace PLATFORM;
+
+namespace
+{
+void Write(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+}
+
+std::string ChildNames(CBaseObject* parent)
+{
+    std::string out;
+    for (CBaseObject* c = parent->mChild; c; c = c->mNext)
+        out += (out.empty() ? "" : ", ") + c->mName;
+    return out;
+}
+
+// A data tree with a menu and a race level; the race level's second object
+// file can be a FIFO so the loader thread waits until the test writes to it.
+class ManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Write("data/setup.dat", "[Data/graphics/graphicsinit.dat]\n[unused]\n[data/levels.obt]\n[Race]\n");
+        Write("data/levels.obt",
+              "[MLV [LVL [BAS \"Main Menu\" N A] \"data/menu/t.obt\" \"data/menu/o.obt\" \"\" 0 ] ]\n"
+              "[RLV [LVL [BAS \"Race\" N A] \"data/race/t.obt\" \"data/race/o.obt\" \"data/race/o2.obt\" 1 ] (8 4) ]\n"
+              "[RLV [LVL [BAS \"Slow\" N A] \"\" \"data/slow/o.obt\" \"data/slow/fifo\" 1 ] (2 2) ]\n");
+        Write("data/menu/t.obt", "");
+        Write("data/menu/o.obt", "[BAS \"Menu Page\" N A]\n");
+        Write("data/race/t.obt", "[BAS \"Car Template\" N A]\n");
+        Write("data/race/o.obt", "[BAS \"Game World\" N A]\n\t[BAS \"Ground Map\" N A]\n\t\t[BAS \"Terrain\" N A]\n");
+        Write("data/race/o2.obt", "[BAS \"HUD\" N A]\n");
+        Write("data/slow/o.obt", "[BAS \"Slow Object\" N A]\n");
+        ::mkfifo("data/slow/fifo", 0600);
+    }
+    void TearDown() override
+    {
+        delete CObjectManager::sManager;
+        TakeDebugText();
+    }
+
+    CObjectManager* Make()
+    {
+        CObjectManager::SOptions headless;
+        headless.createWindow = false;
+        return new CObjectManager("data/setup.dat", headless);
+    }
+
+    // Runs turns until the current level has loaded (bounded).
+    static void RunUntilLoaded(CObjectManager* m)
+    {
+        for (int i = 0; i < 2000 && !(m->mCurrentLevel && m->mCurrentLevel->IsLoaded()); ++i)
+        {
+            m->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(m->mCurrentLevel && m->mCurrentLevel->IsLoaded());
+    }
+
+    static void Key(CObjectManager* m, UINT message, WPARAM code)
+    {
+        SMessage msg;
+        msg.message = message;
+        msg.wParam = code;
+        m->ProcessMessage(msg);
+    }
+
+    CScopedTempDir mDir{"manager"};
+};
+}
+
+TEST_F(ManagerTest, BuildsTheTreeAndLoadsTheFirstLevelOnTheLoaderThread)
+{
+    CObjectManager* m = Make();
+    EXPECT_EQ(ChildNames(m), "Timers, Network, Input Engine, Race, Physics Engine, Console, Sound Engine, Resources");
+    EXPECT_EQ(ChildNames(m->mResources), "Levels, Memory Managers");
+    EXPECT_NE(m->mResources->FindChild("Memory Managers")->FindChild("CBaseObject Manager"), nullptr);
+    EXPECT_EQ(ChildNames(m->mResources->FindChild("Levels")), "Main Menu, Race, Slow");
+    RunUntilLoaded(m);
+    EXPECT_FALSE(m->mLoading);
+    auto* race = dynamic_cast<MANAGER::CRaceLevel*>(m->mCurrentLevel);
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(ChildNames(race), "Game World, HUD");
+    EXPECT_EQ(race->mMaxPlayers, 8);
+    EXPECT_EQ(race->mMaxTeams, 4);
+    ASSERT_NE(race->mGroundMap, nullptr);
+    EXPECT_EQ(race->mGroundMap->mName, "Terrain");
+    EXPECT_EQ(race->mPaintMap, nullptr) << "a level without a paint map still initialises";
+    ASSERT_NE(race->mHUD, nullptr);
+    // Cached children cannot be deleted from the console.
+    TakeDebugText();
+    race->mGroundMap->Command("delete");
+    EXPECT_FALSE(race->mGroundMap->IsDead());
+}
+
+TEST_F(ManagerTest, ALoadingLevelIsNeitherUpdatedNorSwitchedAwayFrom)
+{
+    CObjectManager* m = Make();
+    RunUntilLoaded(m);
+    m->mCurrentLevel->Command("pause");
+    TakeDebugText();
+    EXPECT_TRUE(m->Command("switchlevel \"Slow\""));
+    EXPECT_EQ(TakeDebugText(), "New level set.\n");
+    EXPECT_FALSE(m->mCurrentLevel->IsActive()) << "the paused state carries over";
+    m->mCurrentLevel->Command("unpause");
+
+    // The loader waits on the FIFO: nothing of the level is linked yet.
+    for (int i = 0; i < 5; ++i)
+        m->Update();
+    EXPECT_TRUE(m->mLoading);
+    EXPECT_EQ(m->mCurrentLevel->mChild, nullptr);
+    TakeDebugText();
+    m->Command("switchlevel \"Race\"");
+    EXPECT_EQ(TakeDebugText(), "A level is loading; try again when it has loaded.\n");
+    Key(m, WM_KEYDOWN, 27);
+    EXPECT_FALSE(m->mSwitchPending) << "Escape does nothing while loading";
+    Key(m, WM_KEYUP, 27);
+    m->SetNextLevel("Race");
+    m->mSwitchPending = true;
+    m->Update();
+    EXPECT_EQ(m->CurrentLevelName(), "Slow") << "a pending switch waits for the load";
+
+    std::ofstream("data/slow/fifo") << "[BAS \"From Fifo\" N A]\n";
+    for (int i = 0; i < 2000 && m->CurrentLevelName() != "Race"; ++i)
+    {
+        m->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(m->CurrentLevelName(), "Race");
+    RunUntilLoaded(m);
+}
+
+TEST_F(ManagerTest, EscapeLeavesARaceOnceAndQuitsFromTheMainMenu)
+{
+    CObjectManager* m = Make();
+    RunUntilLoaded(m);
+    Key(m, WM_KEYDOWN, 27);
+    EXPECT_TRUE(m->mSwitchPending);
+    m->Update();
+    EXPECT_EQ(m->CurrentLevelName(), "Main Menu");
+    RunUntilLoaded(m);
+    // Still held from the race: further messages do not quit.
+    Key(m, WM_MOUSEMOVE, 0);
+    EXPECT_FALSE(m->mQuit);
+    Key(m, WM_KEYUP, 27);
+    Key(m, WM_KEYDOWN, 27);
+    EXPECT_TRUE(m->mQuit);
+    EXPECT_FALSE(m->KeepRunning());
+}
+
+TEST_F(ManagerTest, WindowProcedureKeepsKeysMouseAndWheel)
+{
+    CObjectManager* m = Make();
+    RunUntilLoaded(m);
+    // '%' typed with Shift+5 sets byte 37 (the left arrow's code) only until 5 is released.
+    Key(m, WM_KEYDOWN, '5');
+    Key(m, WM_CHAR, '%');
+    EXPECT_EQ(m->mKeys[37], 1);
+    Key(m, WM_KEYUP, '5');
+    EXPECT_EQ(m->mKeys[37], 0);
+    EXPECT_EQ(m->mKeys['5'], 0);
+    // 'p' is also F1's code.
+    Key(m, WM_KEYDOWN, 'P');
+    Key(m, WM_CHAR, 'p');
+    EXPECT_EQ(m->mKeys[0x70], 1);
+    Key(m, WM_KEYUP, 'P');
+    EXPECT_EQ(m->mKeys[0x70], 0);
+
+    Key(m, WM_KEYDOWN, 38);
+    Key(m, WM_KEYDOWN, 13);
+    Key(m, WM_KILLFOCUS, 0);
+    EXPECT_EQ(m->mKeys[38] + m->mKeys[13], 0) << "losing the focus clears the table";
+
+    struct { int delta; int notches; } wheel[] = {{119, 0}, {-119, 0}, {120, 1}, {240, 2}, {-360, -3}};
+    for (auto w : wheel)
+    {
+        m->mWheel = 0;
+        SMessage msg;
+        msg.message = WM_MOUSEWHEEL;
+        msg.wParam = static_cast<WPARAM>(static_cast<std::uint16_t>(static_cast<std::int16_t>(w.delta))) << 16;
+        m->ProcessMessage(msg);
+        EXPECT_EQ(m->mWheel, w.notches) << w.delta;
+    }
+    SMessage move;
+    move.message = WM_MOUSEMOVE;
+    move.lParam = MakeLParam(640, 480);
+    m->ProcessMessage(move);
+    EXPECT_EQ(m->mMouseX, 640);
+    EXPECT_EQ(m->mMouseY, 480);
+}
+
+TEST_F(ManagerTest, CommandsOfTheManager)
+{
+    CObjectManager* m = Make();
+    RunUntilLoaded(m);
+    TakeDebugText();
+    struct { const char* line; bool result; const char* reply; } cases[] = {
+        {"switchlevel", true, "No new level specified.\n"},
+        {"switchlevel \"Nowhere\"", true, "Level not found.\n"},
+        {"pause", false, ""},
+        {"delete", true, "This object cannot be deleted.\n"},
+    };
+    for (auto& c : cases)
+    {
+        EXPECT_EQ(m->Command(c.line), c.result) << c.line;
+        EXPECT_EQ(TakeDebugText(), c.reply) << c.line;
+    }
+    EXPECT_EQ(m->CurrentLevelName(), "Race");
+    m->mResources->FindChild("Levels")->Command("collapse");
+    m->FindChild("Timers")->Command("delete");
+    m->Update();
+    EXPECT_NE(m->FindChild("Timers"), nullptr);
+    EXPECT_FALSE(m->mCurrentLevel->Command("collapse")) << "levels take only their own words";
+}
+
+TEST_F(ManagerTest, AFirstLevelWithoutTemplateLetsTheProgramQuit)
+{
+    Write("data/setup.dat", "[x]\n[y]\n[data/levels.obt]\n[Nowhere]\n");
+    CObjectManager* m = Make();
+    EXPECT_FALSE(m->mLoading);
+    m->mQuit = true;
+    EXPECT_FALSE(m->KeepRunning());
+}

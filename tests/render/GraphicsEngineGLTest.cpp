@@ -1,0 +1,183 @@
+#include "core/DebugStream.h"
+#include "platform/GLWindow.h"
+#include "platform/MessageBox.h"
+#include "render/GraphicsEngine.h"
+#include "render/GraphicsSettings.h"
+#include "render/ShaderProgram.h"
+
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using GRAPHICS::CGraphicsEngine;
+namespace fs = std::filesystem;
+
+namespace
+{
+// A node that looks at the frame when the tree draws it.
+class CProbe : public CBaseObject
+{
+public:
+    CProbe() : CBaseObject("Probe", OBJECT_TYPE_NONE) {}
+    void Draw() override
+    {
+        ++mDraws;
+        glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, mPixel);
+        glGetIntegerv(GL_POLYGON_MODE, mPolygonMode);
+    }
+    int mDraws = 0;
+    unsigned char mPixel[4] = {1, 1, 1, 1};
+    GLint mPolygonMode[2] = {};
+};
+
+// Counts the witnesses destroyed while a GL context was current.
+int gDestroyedWithContext = 0;
+class CContextWitness : public CBaseObject
+{
+public:
+    CContextWitness() : CBaseObject("Witness", OBJECT_TYPE_NONE) {}
+    ~CContextWitness() override { gDestroyedWithContext += SDL_GL_GetCurrentContext() != nullptr; }
+};
+
+// The game's own graphics settings, run from a copy of the runtime tree's
+// graphics folder.
+class GraphicsEngineGLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mOldDir = fs::current_path();
+        mDir = fs::temp_directory_path() / ("tt_engine_gl_" + std::to_string(::getpid()));
+        fs::create_directories(mDir / "data");
+        fs::copy(fs::path(TT_RUNTIME_DIR) / "data" / "graphics", mDir / "data" / "graphics",
+                 fs::copy_options::recursive);
+        fs::current_path(mDir);
+        std::ifstream in("data/graphics/graphicsinit.dat");
+        mSettings = GRAPHICS::ReadGraphicsSettings(in);
+        PLATFORM::SetMessageBoxSink([this](const std::string& text, const std::string&) { mBoxes.push_back(text); });
+        mRoot = new CBaseObject("System", OBJECT_TYPE_MANAGER);
+        mProbe = new CProbe;
+        mRoot->LinkNewChildren(mProbe);
+        mEngine = new CGraphicsEngine("Data/graphics/graphicsinit.dat", nullptr);
+        mRoot->LinkNewChildren(mEngine);
+    }
+
+    void TearDown() override
+    {
+        delete mRoot;
+        PLATFORM::SetMessageBoxSink({});
+        fs::current_path(mOldDir);
+        fs::remove_all(mDir);
+        CORE::DrainDebugStream();
+    }
+
+    fs::path mOldDir, mDir;
+    GRAPHICS::SGraphicsSettings mSettings;
+    std::vector<std::string> mBoxes;
+    CBaseObject* mRoot = nullptr;
+    CProbe* mProbe = nullptr;
+    CGraphicsEngine* mEngine = nullptr;
+};
+}
+
+TEST_F(GraphicsEngineGLTest, OpensTheWindowOfTheSettingsFile)
+{
+    ASSERT_TRUE(mEngine->WindowOpen()) << (mBoxes.empty() ? "" : mBoxes[0]);
+    EXPECT_TRUE(mBoxes.empty());
+    EXPECT_EQ(mSettings.width, 800);
+    EXPECT_EQ(mSettings.height, 600);
+    SDL_Window* window = mEngine->mWindow->Window()->Window();
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Tintrace");
+    int w = 0, h = 0;
+    mEngine->mWindow->Window()->DrawableSize(w, h);
+    EXPECT_EQ(w, mSettings.width);
+    EXPECT_EQ(h, mSettings.height);
+    EXPECT_EQ(mEngine->mWindow->mWidth, mSettings.width);
+    EXPECT_EQ(mEngine->mWindow->mHeight, mSettings.height);
+    EXPECT_FALSE(mEngine->mWindow->mFullscreen);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], mSettings.width);
+    EXPECT_EQ(viewport[3], mSettings.height);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GraphicsEngineGLTest, FrameClearsThenDrawsTheTreeAndPresents)
+{
+    ASSERT_TRUE(mEngine->WindowOpen());
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    mEngine->Update(); // clears, then the root draws the probe and the engine (which presents)
+    ASSERT_EQ(mProbe->mDraws, 1);
+    EXPECT_EQ(mProbe->mPixel[0], 0);
+    EXPECT_EQ(mProbe->mPixel[1], 0);
+    EXPECT_EQ(mProbe->mPixel[2], 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // "wireframe 1 0": front faces as lines from the next frame on.
+    EXPECT_TRUE(mEngine->Command("wireframe 1 0"));
+    mEngine->Update();
+    EXPECT_EQ(mProbe->mPolygonMode[0], GL_LINE);
+    EXPECT_EQ(mProbe->mPolygonMode[1], GL_FILL);
+
+    mEngine->ResizeWindow(400, 0);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 400);
+    EXPECT_EQ(viewport[3], 1);
+    mEngine->SetPerspectiveView(); // the aspect of a 1-pixel-high window stays finite
+    GLfloat projection[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    for (GLfloat v : projection)
+        EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GraphicsEngineGLTest, ShaderBindsOnlyWhileShadersAreEnabled)
+{
+    ASSERT_TRUE(mEngine->WindowOpen());
+    ASSERT_TRUE(PLATFORM::HasGL20());
+    auto* program = new GRAPHICS::CRShaderProgram("Model", "data/graphics/shaders/model.shader");
+    mEngine->mShaders->LinkNewChildren(program);
+    ASSERT_NE(program->GetProgram(), 0u) << program->GetLog();
+
+    GLint bound = -1;
+    mEngine->Shader(program);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    EXPECT_EQ(GLuint(bound), program->GetProgram());
+    mEngine->Shader(nullptr);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    EXPECT_EQ(bound, 0);
+
+    mEngine->mShadersEnabled = false;
+    mEngine->Shader(program);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(mEngine->mCurrentShader, nullptr);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GraphicsEngineGLTest, ResourcesGoWhileTheContextIsStillCurrent)
+{
+    ASSERT_TRUE(mEngine->WindowOpen());
+    gDestroyedWithContext = 0;
+    mEngine->mResources->LinkNewChildren(new CContextWitness);
+    mEngine->mTemplateRoot = new CContextWitness;
+    delete mRoot;
+    mRoot = nullptr;
+    EXPECT_EQ(gDestroyedWithContext, 2);
+    EXPECT_EQ(CGraphicsEngine::sGraphics, nullptr);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+}
