@@ -26,7 +26,6 @@ CBaseObject* CreateGraphicsEngine(const std::string& settingsFile, PLATFORM::WND
 }
 CBaseObject* CreateInputEngine() { return PlainEngine("Input Engine"); }
 CBaseObject* CreateNetworkEngine() { return PlainEngine("Network"); }
-CBaseObject* CreatePhysicsEngine() { return PlainEngine("Physics Engine"); }
 CBaseObject* CreateSoundEngine() { return PlainEngine("Sound Engine"); }
 CBaseObject* CreateConsole(int, int) { return PlainEngine("Console"); }
 
@@ -65,9 +64,7 @@ void StopNetwork() {}
 
 void ResetIds() { ID::CIDManager::Instance().Reset(); }
 void ResetTeams() {}
-void StopPhysics() {}
-void ResetPhysics() {}
-void InitializePhysicsLevel(CRaceLevel*) {}
+// Physics: physics/CoreLinks.cpp.
 void StopAllSoundEffects() {}
 
 // The graphics engine owns the root while it exists; without a window (tests)
