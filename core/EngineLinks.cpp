@@ -3,9 +3,7 @@
 #include "core/BaseObject.h"
 #include "core/IDManager.h"
 #include "gameplay/BehaviorRegistry.h"
-#include "input/Input.h"
 #include "render/GraphicsEngine.h"
-#include "sound/SoundEngine.h"
 
 namespace MANAGER::ENGINES
 {
@@ -26,10 +24,9 @@ CBaseObject* CreateGraphicsEngine(const std::string& settingsFile, PLATFORM::WND
 {
     return new GRAPHICS::CGraphicsEngine(settingsFile, procedure);
 }
-CBaseObject* CreateInputEngine() { return new INPUT::CInputEngine(); }
+// Input: input/CoreLinks.cpp.
 CBaseObject* CreateNetworkEngine() { return PlainEngine("Network"); }
-CBaseObject* CreatePhysicsEngine() { return PlainEngine("Physics Engine"); }
-CBaseObject* CreateSoundEngine() { return new SOUND::CSoundEngine("Data/sounds.obt", "Data/sfx.txt"); }
+// Sound: sound/CoreLinks.cpp.
 CBaseObject* CreateConsole(int, int) { return PlainEngine("Console"); }
 
 void GetWindowSize(int& width, int& height)
@@ -67,14 +64,7 @@ void StopNetwork() {}
 
 void ResetIds() { ID::CIDManager::Instance().Reset(); }
 void ResetTeams() {}
-void StopPhysics() {}
-void ResetPhysics() {}
-void InitializePhysicsLevel(CRaceLevel*) {}
-void StopAllSoundEffects()
-{
-    if (SOUND::CSoundEngine::Instance)
-        SOUND::CSoundEngine::Instance->StopAllSFX();
-}
+// Physics: physics/CoreLinks.cpp.
 
 // The graphics engine owns the root while it exists; without a window (tests)
 // it is held here.
