@@ -2,9 +2,7 @@
 
 #include "core/BaseObject.h"
 #include "core/IDManager.h"
-#include "core/ObjectManager.h"
 #include "gameplay/BehaviorRegistry.h"
-#include "net/Network.h"
 #include "render/GraphicsEngine.h"
 
 namespace MANAGER::ENGINES
@@ -26,15 +24,9 @@ CBaseObject* CreateGraphicsEngine(const std::string& settingsFile, PLATFORM::WND
 {
     return new GRAPHICS::CGraphicsEngine(settingsFile, procedure);
 }
-CBaseObject* CreateInputEngine() { return PlainEngine("Input Engine"); }
-CBaseObject* CreateNetworkEngine()
-{
-    auto* network = new NETWORK::CNetwork("Network", OBJECT_TYPE_NONE, NETWORK::HostPort, NETWORK::ClientPort);
-    network->SetDeletable(false);
-    return network;
-}
-CBaseObject* CreatePhysicsEngine() { return PlainEngine("Physics Engine"); }
-CBaseObject* CreateSoundEngine() { return PlainEngine("Sound Engine"); }
+// Input: input/CoreLinks.cpp.
+// Network: net/CoreLinks.cpp.
+// Sound: sound/CoreLinks.cpp.
 CBaseObject* CreateConsole(int, int) { return PlainEngine("Console"); }
 
 void GetWindowSize(int& width, int& height)
@@ -64,52 +56,9 @@ void ConsoleMouseMove(int, int) {}
 void ConsoleMouseButton(PLATFORM::UINT, int, int) {}
 void ConsoleResize(int, int) {}
 
-namespace
-{
-NETWORK::CNetwork* Network()
-{
-    return CObjectManager::sManager ? dynamic_cast<NETWORK::CNetwork*>(CObjectManager::sManager->mNetwork) : nullptr;
-}
-}
-
-bool NetworkIsConnected()
-{
-    NETWORK::CNetwork* network = Network();
-    return network && network->Connected();
-}
-
-void NetworkDisconnect()
-{
-    if (NETWORK::CNetwork* network = Network())
-        network->Disconnect();
-}
-
-void LeaveHostedSession()
-{
-    NETWORK::CNetwork* network = Network();
-    if (network && network->Connected() && network->Server())
-        network->Disconnect();
-}
-
-void NetworkFinishedLoading()
-{
-    NETWORK::CNetwork* network = Network();
-    if (network && network->State() >= 2 && network->State() <= 5)
-        network->FinishedLoading(true);
-}
-
-void StopNetwork()
-{
-    if (NETWORK::CNetwork* network = Network())
-        network->Engine().StopThreads();
-}
-
 void ResetIds() { ID::CIDManager::Instance().Reset(); }
 void ResetTeams() {}
-void StopPhysics() {}
-void ResetPhysics() {}
-void InitializePhysicsLevel(CRaceLevel*) {}
-void StopAllSoundEffects() {}
+// Physics: physics/CoreLinks.cpp.
 
 // The graphics engine owns the root while it exists; without a window (tests)
 // it is held here.

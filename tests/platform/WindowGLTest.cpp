@@ -92,6 +92,22 @@ TEST_F(WindowGLTest, FullScreenWithoutSuchAModeFallsBackToAWindow)
     EXPECT_EQ(h, 517);
 }
 
+TEST_F(WindowGLTest, FullScreenAtAnOfferedModeTakesTheScreen)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_DisplayMode desktop;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    {
+        std::string error;
+        auto window = CGLWindow::Open("Window test", &Procedure, desktop.w, desktop.h, 32, true, error);
+        ASSERT_TRUE(window) << error;
+        EXPECT_TRUE(window->Fullscreen());
+        EXPECT_TRUE(mBoxes.empty());
+        EXPECT_TRUE(SDL_GetWindowFlags(window->Window()) & SDL_WINDOW_FULLSCREEN);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 TEST_F(WindowGLTest, DisplayModeListIsNotEmpty)
 {
     const auto modes = ListDisplayModes();

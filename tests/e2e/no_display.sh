@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The real game with no display to open its window on: it says why on stderr
+# and ends at once with a non-zero status, instead of running unseen.
+set -u
+runtime=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$runtime"/. "$work"/
+
+fail() { echo "FAIL: $*"; cat "$work/stderr.txt"; exit 1; }
+
+timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$work/Tintrace" \
+  > "$work/stdout.txt" 2> "$work/stderr.txt"
+status=$?
+[ "$status" -eq 124 ] && fail "the game kept running without a display"
+[ "$status" -ne 0 ] || fail "exit status 0 without a window"
+grep -q "No display to open the window on" "$work/stderr.txt" || fail "no reason given"
+echo "PASS"
