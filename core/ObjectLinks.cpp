@@ -1,7 +1,11 @@
 #include "core/ObjectLinks.h"
 
 #include "core/EngineLinks.h"
+#include "core/GameLevel.h"
+#include "core/ObjectManager.h"
+#include "render/GameWorld.h"
 #include "render/GraphicsEngine.h"
+#include "render/GraphicsObject.h"
 
 #include <GL/gl.h>
 
@@ -42,19 +46,25 @@ bool TransparentPass()
     return GRAPHICS::CGraphicsEngine::sGraphics && GRAPHICS::CGraphicsEngine::sGraphics->mTransparentPass;
 }
 
-bool IsTransparent(CBaseObject*)
+bool IsTransparent(CBaseObject* graphics)
 {
-    return false;
+    auto* drawable = dynamic_cast<GRAPHICS::COBase*>(graphics);
+    return drawable && drawable->mTransparent;
 }
 
-float GraphicsRadius(CBaseObject*)
+float GraphicsRadius(CBaseObject* graphics)
 {
-    return 0.0f;
+    auto* drawable = dynamic_cast<GRAPHICS::COBase*>(graphics);
+    return drawable ? drawable->GetRadius() : 0.0f;
 }
 
-bool InFrustum(const MATH::SVector3<float>&, float)
+bool InFrustum(const MATH::SVector3<float>& centre, float radius)
 {
-    return true;
+    // Read through the manager at every use: the level may have switched.
+    CObjectManager* manager = CObjectManager::sManager;
+    MANAGER::CGameLevel* level = manager ? manager->mCurrentLevel : nullptr;
+    auto* world = level ? dynamic_cast<GRAPHICS::CGameWorld*>(level->mGameWorld) : nullptr;
+    return world ? world->InFrustum(centre, radius) : true;
 }
 
 void PushMatrix()
