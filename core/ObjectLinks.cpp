@@ -13,7 +13,7 @@
 // answer their declaration states until the engine is wired in.
 namespace CORE
 {
-void StopObjectSounds(CGameObject*) {}
+// Sound: sound/CoreLinks.cpp.
 
 namespace
 {
@@ -97,33 +97,7 @@ void MultMatrix(const MATH::SMatrix16& m)
     glMultMatrixf(m.m);
 }
 
-PHYSICS::CPhysicsObject* CreatePhysicsObject(const std::string&, CWorldObject*)
-{
-    return nullptr;
-}
-
-PHYSICS::CPhysicsObject* ClonePhysicsObject(PHYSICS::CPhysicsObject*, CWorldObject*)
-{
-    return nullptr;
-}
-
-void DestroyPhysicsObject(PHYSICS::CPhysicsObject*) {}
-
-void SimulatePhysicsObject(PHYSICS::CPhysicsObject*) {}
-
-bool GetBodyOrientation(PHYSICS::CPhysicsObject*, MATH::SMatrix16&)
-{
-    return false;
-}
-
-void SetBodyOrientation(PHYSICS::CPhysicsObject*, const MATH::SMatrix16&) {}
-
-void InitBody(PHYSICS::CPhysicsObject*) {}
-
-bool DebugBody(PHYSICS::CPhysicsObject*, int)
-{
-    return false;
-}
+// The physics calls live with the physics engine (physics/CoreLinks.cpp).
 
 void GiveNetworkInput(CWorldObject*, BEHAVIOR::CBehavior*, const std::string&) {}
 
