@@ -10,6 +10,8 @@ trap '[ -n "$game" ] && kill "$game" 2>/dev/null; rm -rf "$work"' EXIT
 cp -r "$runtime"/. "$work"/
 sed -i 's/^FIRST LEVEL: \[.*\]/FIRST LEVEL: [Showcase]/' "$work/data/setup.dat"
 grep -q 'FIRST LEVEL: \[Showcase\]' "$work/data/setup.dat" || { echo "FAIL: setup.dat has no first level"; exit 1; }
+# A title of its own, so no other test's window is mistaken for this one.
+sed -i 's/^TITLE: \[.*\]/TITLE: [Tintrace Showcase]/' "$work/data/graphics/graphicsinit.dat"
 
 fail() { echo "FAIL: $*"; cat "$work/stderr.txt" 2>/dev/null; exit 1; }
 
@@ -17,11 +19,11 @@ fail() { echo "FAIL: $*"; cat "$work/stderr.txt" 2>/dev/null; exit 1; }
 game=$!
 win=
 for _ in $(seq 1 100); do
-  win=$(xdotool search --name '^Tintrace$' 2>/dev/null | head -n 1)
+  win=$(xdotool search --name '^Tintrace Showcase$' 2>/dev/null | head -n 1)
   [ -n "$win" ] && break
   sleep 0.1
 done
-[ -n "$win" ] || fail "no window titled Tintrace"
+[ -n "$win" ] || fail "no window titled Tintrace Showcase"
 sleep 3
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
 shot="$work/shot.png"
