@@ -24,10 +24,9 @@ CBaseObject* CreateGraphicsEngine(const std::string& settingsFile, PLATFORM::WND
 {
     return new GRAPHICS::CGraphicsEngine(settingsFile, procedure);
 }
-CBaseObject* CreateInputEngine() { return PlainEngine("Input Engine"); }
+// Input: input/CoreLinks.cpp.
 CBaseObject* CreateNetworkEngine() { return PlainEngine("Network"); }
-CBaseObject* CreatePhysicsEngine() { return PlainEngine("Physics Engine"); }
-CBaseObject* CreateSoundEngine() { return PlainEngine("Sound Engine"); }
+// Sound: sound/CoreLinks.cpp.
 CBaseObject* CreateConsole(int, int) { return PlainEngine("Console"); }
 
 void GetWindowSize(int& width, int& height)
@@ -65,10 +64,7 @@ void StopNetwork() {}
 
 void ResetIds() { ID::CIDManager::Instance().Reset(); }
 void ResetTeams() {}
-void StopPhysics() {}
-void ResetPhysics() {}
-void InitializePhysicsLevel(CRaceLevel*) {}
-void StopAllSoundEffects() {}
+// Physics: physics/CoreLinks.cpp.
 
 // The graphics engine owns the root while it exists; without a window (tests)
 // it is held here.

@@ -3,6 +3,7 @@
 #include "core/EngineLinks.h"
 #include "core/ObjectFile.h"
 #include "core/ObjectManager.h"
+#include "core/ObjectLinks.h"
 
 #include <sstream>
 
@@ -36,10 +37,14 @@ void CLevelLoader::Join()
 
 void CLevelLoader::Run()
 {
-    CBaseObject** results[3] = {&mTemplates, &mObjects, &mObjects2};
-    for (int i = 0; i < 3; ++i)
-        if (!mFiles[i].empty())
-            *results[i] = LoadObjectFile(mFiles[i]);
+    if (!mFiles[0].empty())
+        mTemplates = LoadObjectFile(mFiles[0]);
+    // The objects clone their graphics objects from the templates just read.
+    CORE::CLoadingTemplateRoot templates(mTemplates);
+    if (!mFiles[1].empty())
+        mObjects = LoadObjectFile(mFiles[1]);
+    if (!mFiles[2].empty())
+        mObjects2 = LoadObjectFile(mFiles[2]);
     mDone.store(true, std::memory_order_release);
 }
 

@@ -1,7 +1,11 @@
 #include "core/ObjectLinks.h"
 
 #include "core/EngineLinks.h"
+#include "core/GameLevel.h"
+#include "core/ObjectManager.h"
+#include "render/GameWorld.h"
 #include "render/GraphicsEngine.h"
+#include "render/GraphicsObject.h"
 
 #include <GL/gl.h>
 
@@ -9,10 +13,31 @@
 // answer their declaration states until the engine is wired in.
 namespace CORE
 {
-void StopObjectSounds(CGameObject*) {}
+// Sound: sound/CoreLinks.cpp.
+
+namespace
+{
+thread_local CBaseObject* tLoadingRoot = nullptr;
+thread_local bool tLoadingRootSet = false;
+}
+
+CLoadingTemplateRoot::CLoadingTemplateRoot(CBaseObject* root)
+    : mPrevious(tLoadingRoot), mPreviousSet(tLoadingRootSet)
+{
+    tLoadingRoot = root;
+    tLoadingRootSet = true;
+}
+
+CLoadingTemplateRoot::~CLoadingTemplateRoot()
+{
+    tLoadingRoot = mPrevious;
+    tLoadingRootSet = mPreviousSet;
+}
 
 CBaseObject* TemplateRoot()
 {
+    if (tLoadingRootSet)
+        return tLoadingRoot;
     return MANAGER::ENGINES::GetTemplateRoot();
 }
 
@@ -21,19 +46,25 @@ bool TransparentPass()
     return GRAPHICS::CGraphicsEngine::sGraphics && GRAPHICS::CGraphicsEngine::sGraphics->mTransparentPass;
 }
 
-bool IsTransparent(CBaseObject*)
+bool IsTransparent(CBaseObject* graphics)
 {
-    return false;
+    auto* drawable = dynamic_cast<GRAPHICS::COBase*>(graphics);
+    return drawable && drawable->mTransparent;
 }
 
-float GraphicsRadius(CBaseObject*)
+float GraphicsRadius(CBaseObject* graphics)
 {
-    return 0.0f;
+    auto* drawable = dynamic_cast<GRAPHICS::COBase*>(graphics);
+    return drawable ? drawable->GetRadius() : 0.0f;
 }
 
-bool InFrustum(const MATH::SVector3<float>&, float)
+bool InFrustum(const MATH::SVector3<float>& centre, float radius)
 {
-    return true;
+    // Read through the manager at every use: the level may have switched.
+    CObjectManager* manager = CObjectManager::sManager;
+    MANAGER::CGameLevel* level = manager ? manager->mCurrentLevel : nullptr;
+    auto* world = level ? dynamic_cast<GRAPHICS::CGameWorld*>(level->mGameWorld) : nullptr;
+    return world ? world->InFrustum(centre, radius) : true;
 }
 
 void PushMatrix()
@@ -66,33 +97,7 @@ void MultMatrix(const MATH::SMatrix16& m)
     glMultMatrixf(m.m);
 }
 
-PHYSICS::CPhysicsObject* CreatePhysicsObject(const std::string&, CWorldObject*)
-{
-    return nullptr;
-}
-
-PHYSICS::CPhysicsObject* ClonePhysicsObject(PHYSICS::CPhysicsObject*, CWorldObject*)
-{
-    return nullptr;
-}
-
-void DestroyPhysicsObject(PHYSICS::CPhysicsObject*) {}
-
-void SimulatePhysicsObject(PHYSICS::CPhysicsObject*) {}
-
-bool GetBodyOrientation(PHYSICS::CPhysicsObject*, MATH::SMatrix16&)
-{
-    return false;
-}
-
-void SetBodyOrientation(PHYSICS::CPhysicsObject*, const MATH::SMatrix16&) {}
-
-void InitBody(PHYSICS::CPhysicsObject*) {}
-
-bool DebugBody(PHYSICS::CPhysicsObject*, int)
-{
-    return false;
-}
+// The physics calls live with the physics engine (physics/CoreLinks.cpp).
 
 void GiveNetworkInput(CWorldObject*, BEHAVIOR::CBehavior*, const std::string&) {}
 

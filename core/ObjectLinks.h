@@ -31,6 +31,22 @@ void StopObjectSounds(CGameObject* obj);
 // now, and the drawing state of a graphics object.
 CBaseObject* TemplateRoot();
 bool TransparentPass();
+
+// While one lives on a thread, TemplateRoot() on that thread answers its
+// root: the level loader builds a level's objects from the templates it has
+// just read, before the main thread hands them to the graphics engine.
+class CLoadingTemplateRoot
+{
+public:
+    explicit CLoadingTemplateRoot(CBaseObject* root);
+    ~CLoadingTemplateRoot();
+    CLoadingTemplateRoot(const CLoadingTemplateRoot&) = delete;
+    CLoadingTemplateRoot& operator=(const CLoadingTemplateRoot&) = delete;
+
+private:
+    CBaseObject* mPrevious;
+    bool mPreviousSet;
+};
 bool IsTransparent(CBaseObject* graphics);
 float GraphicsRadius(CBaseObject* graphics);
 // The current level's game world's frustum test; true without one.

@@ -4,11 +4,15 @@
 
 namespace GRAPHICS
 {
+// Textures, fonts, cameras, the world, the HUD and the scene objects.
+void RegisterSceneObjectTags();
+
 // The object-file tags of this folder's classes. Classes whose constructors
 // make GL calls are marked so the loader thread never builds them.
 void RegisterObjectTags()
 {
     MANAGER::RegisterObjectTag("SDR", MANAGER::MakeFromStream<CRShaderProgram>, true);
+    RegisterSceneObjectTags();
     MANAGER::RegisterObjectTag("MDR", MANAGER::MakeFromStream<CRModel>);
 }
 }

@@ -1,4 +1,6 @@
 #include "core/EngineLinks.h"
+#include "core/GameLevel.h"
+#include "core/ObjectLinks.h"
 #include "core/GameTimer.h"
 #include "core/HUDObject.h"
 #include "core/ObjectFile.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -388,4 +391,22 @@ TEST_F(WorldObjectTest, MatrixToModelSpaceIsDefinedWithoutPhysicsAndForScaleZero
     for (float v : m.m)
         EXPECT_TRUE(std::isfinite(v));
     EXPECT_EQ(m.At(0, 0), 1.0f);
+}
+
+TEST_F(WorldObjectTest, LevelLoaderBuildsObjectsFromTheTemplatesItHasJustRead)
+{
+    CScopedTempDir dir("loader_templates");
+    {
+        std::ofstream("templates.obt") << "[BAS \"Car Model\" N A]\n[BAS \"Other\" N A]\n";
+        std::ofstream("objects.obt")
+            << "[WOR [GAM [BAS \"Car\" P A] (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0 ]"
+               " \"\" \"Other\" \"\" \"\" ]\n";
+    }
+    // The engine's root (none here) is not what the loader thread sees.
+    MANAGER::CLevelLoader loader("templates.obt", "objects.obt", "");
+    loader.Join();
+    ASSERT_NE(loader.mObjects, nullptr);
+    ASSERT_NE(loader.mObjects->mChild, nullptr);
+    EXPECT_EQ(loader.mObjects->mChild->mName, "Other");
+    EXPECT_EQ(CORE::TemplateRoot(), nullptr) << "the loader's root stays on its own thread";
 }

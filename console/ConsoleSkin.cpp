@@ -1,0 +1,782 @@
+#include "console/ConsoleSkin.h"
+
+#include "console/ConsoleLibrary.h"
+#include "console/ConsoleParser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace CONSOLE
+{
+namespace
+{
+std::string FolderOf(const std::string& file)
+{
+    const std::size_t slash = file.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
+
+bool Within(int v, int low, int high) { return low <= v && v <= high; }
+}
+
+CConsoleSkin::CConsoleSkin() : mGridMode("skin_gridmode", 0, 0)
+{
+    if (gConsoleVariables)
+        gConsoleVariables->AddVariable(&mGridMode);
+}
+
+CConsoleSkin::~CConsoleSkin()
+{
+    if (gConsoleVariables)
+        gConsoleVariables->Remove(&mGridMode);
+    Unload();
+}
+
+void CConsoleSkin::Unload()
+{
+    mMap = SConsoleImage();
+    mBackground.reset();
+    for (auto& b : mButtons)
+        b.reset();
+    mTitleBar.reset();
+    mScrollBar.reset();
+    mBorder.reset();
+    mBackgroundMode = 0;
+    mStatus = 0;
+}
+
+const SSkinButton* CConsoleSkin::Button(int which) const
+{
+    return which >= 0 && which < 5 ? mButtons[which].get() : nullptr;
+}
+
+void CConsoleSkin::Cut(SSkinRect& rect)
+{
+    // Outside the map (or without one) a piece is transparent.
+    rect.texture = std::make_unique<CConsoleTexture>();
+    rect.texture->SetImage(mMap.Cut(rect.x, rect.y, rect.w, rect.h));
+}
+
+bool CConsoleSkin::ReadInts(int* out, int count)
+{
+    CConsoleParser& p = *mParser;
+    if (!p.NextToken(true) || !p.Expect("{"))
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        if (!p.NextToken(true) || p.Token() == "}" || p.Token() == "{")
+        {
+            p.Expect("<number>");
+            return false;
+        }
+        out[i] = ClampedInt(p.Token().c_str());
+    }
+    return p.NextToken(true) && p.Expect("}");
+}
+
+bool CConsoleSkin::ReadCorner(int& corner)
+{
+    CConsoleParser& p = *mParser;
+    if (!p.NextToken(true))
+        return false;
+    static const char* const names[4] = {"TL", "TR", "BL", "BR"};
+    for (int i = 0; i < 4; ++i)
+        if (p.Token() == names[i])
+        {
+            corner = i;
+            return true;
+        }
+    return false;
+}
+
+bool CConsoleSkin::ReadButton(SSkinButton& b)
+{
+    CConsoleParser& p = *mParser;
+    b = SSkinButton();
+    if (!p.NextToken(true) || !p.Expect("{"))
+        return false;
+    for (;;)
+    {
+        if (!p.NextToken(true))
+            return false;
+        const std::string word = p.Token();
+        int v[2] = {0, 0};
+        if (word == "}")
+            break;
+        if (word == "INACTIVE" || word == "ACTIVE" || word == "PRESSED")
+        {
+            if (!ReadInts(v, 2))
+                return false;
+            SSkinRect& look = b.looks[word == "INACTIVE" ? 0 : word == "ACTIVE" ? 1 : 2];
+            look.x = v[0];
+            look.y = v[1];
+        }
+        else if (word == "DIMS")
+        {
+            if (!ReadInts(v, 2))
+                return false;
+            if (v[0] <= 0 || v[1] <= 0)
+            {
+                LibPrint(gConsole, "%s (line %d) : DIMS must be above 0.", p.FileName().c_str(), p.LineNumber());
+                return false;
+            }
+            for (SSkinRect& look : b.looks)
+            {
+                look.w = v[0];
+                look.h = v[1];
+            }
+            b.w = v[0];
+            b.h = v[1];
+        }
+        else if (word == "POSITION")
+        {
+            if (!ReadInts(v, 2))
+                return false;
+            b.offsetX = v[0];
+            b.offsetY = -v[1];
+        }
+        else if (word == "RELATIVE")
+        {
+            if (!ReadCorner(b.corner))
+                return false;
+        }
+    }
+    for (SSkinRect& look : b.looks)
+        Cut(look);
+    return true;
+}
+
+bool CConsoleSkin::ReadPiece(SSkinPiece& piece)
+{
+    CConsoleParser& p = *mParser;
+    piece = SSkinPiece();
+    if (!p.NextToken(true) || !p.Expect("{"))
+        return false;
+    for (;;)
+    {
+        if (!p.NextToken(true))
+            return false;
+        const std::string word = p.Token();
+        int v[2] = {0, 0};
+        if (word == "}")
+            break;
+        if (word == "INACTIVE" || word == "ACTIVE")
+        {
+            if (!ReadInts(v, 2))
+                return false;
+            SSkinRect& look = piece.looks[word == "INACTIVE" ? 0 : 1];
+            look.x = v[0];
+            look.y = v[1];
+        }
+        else if (word == "DIMS")
+        {
+            if (!ReadInts(v, 2))
+                return false;
+            if (v[0] <= 0 || v[1] <= 0)
+            {
+                LibPrint(gConsole, "%s (line %d) : DIMS must be above 0.", p.FileName().c_str(), p.LineNumber());
+                return false;
+            }
+            for (SSkinRect& look : piece.looks)
+            {
+                look.w = v[0];
+                look.h = v[1];
+            }
+            piece.w = v[0];
+            piece.h = v[1];
+        }
+        else if (word == "POSITION")
+        {
+            if (!ReadInts(v, 2))
+                return false;
+            piece.offsetX = v[0];
+            piece.offsetY = -v[1];
+        }
+        else if (word == "FILLMODE")
+        {
+            if (!p.NextToken(true))
+                return false;
+            if (p.Token() == "TILED")
+                piece.fillMode = 1;
+            else if (p.Token() == "STRETCHED")
+                piece.fillMode = 0;
+            else
+                return false;
+        }
+    }
+    for (SSkinRect& look : piece.looks)
+        Cut(look);
+    return true;
+}
+
+bool CConsoleSkin::ReadBorder(SSkinBorder& border)
+{
+    CConsoleParser& p = *mParser;
+    static const char* const names[SSkinBorder::Count] = {"TOP_LEFT_CORNER", "TOP_RIGHT_CORNER", "BOTTOM_LEFT_CORNER",
+                                                          "BOTTOM_RIGHT_CORNER", "TOP_BORDER", "LEFT_BORDER",
+                                                          "BOTTOM_BORDER", "RIGHT_BORDER"};
+    if (!p.NextToken(true) || !p.Expect("{"))
+        return false;
+    for (;;)
+    {
+        if (!p.NextToken(true))
+            return false;
+        if (p.Token() == "}")
+            return true;
+        for (int i = 0; i < SSkinBorder::Count; ++i)
+            if (p.Token() == names[i])
+            {
+                if (!ReadPiece(border.pieces[i]))
+                    return false;
+                break;
+            }
+    }
+}
+
+bool CConsoleSkin::ReadTitle(SSkinTitleBar& title)
+{
+    CConsoleParser& p = *mParser;
+    if (!p.NextToken(true) || !p.Expect("{"))
+        return false;
+    for (;;)
+    {
+        if (!p.NextToken(true))
+            return false;
+        const std::string word = p.Token();
+        int v[4] = {0, 0, 0, 0};
+        if (word == "}")
+            return true;
+        if (word == "TITLE_BORDER")
+        {
+            if (!p.NextToken(true))
+                return false;
+            static const char* const sides[5] = {"NONE", "TOP", "LEFT", "RIGHT", "BOTTOM"};
+            int side = -1;
+            for (int i = 0; i < 5; ++i)
+                if (p.Token() == sides[i])
+                    side = i;
+            if (side < 0)
+                return false;
+            title.side = side;
+        }
+        else if (word == "TITLE_STRING")
+        {
+            if (!p.NextToken(true))
+                return false;
+            title.title = p.Token();
+        }
+        else if (word == "TITLE_MAP")
+        {
+            if (!ReadInts(v, 4))
+                return false;
+            if (v[2] <= 0 || v[3] <= 0)
+                return false;
+            title.map = std::make_unique<SSkinRect>();
+            title.map->x = v[0];
+            title.map->y = v[1];
+            title.map->w = v[2];
+            title.map->h = v[3];
+            Cut(*title.map);
+        }
+        else if (word == "TITLE_FONTSIZE")
+        {
+            if (!ReadInts(v, 2))
+                return false;
+            if (v[0] > 0)
+                title.fontWidth = v[0];
+            if (v[1] > 0)
+                title.fontHeight = v[1];
+        }
+        else if (word == "TITLE_MODE")
+        {
+            if (!p.NextToken(true))
+                return false;
+            if (p.Token() == "CENTERED")
+                title.centred = true;
+            else if (p.Token() == "LEFT")
+                title.centred = false;
+            else
+                return false;
+        }
+        else if (word == "POSITION")
+        {
+            if (!ReadInts(v, 2))
+                return false;
+            title.offsetX = v[0];
+            title.offsetY = -v[1];
+        }
+        else if (word == "RELATIVE")
+        {
+            if (!ReadCorner(title.corner))
+                return false;
+        }
+    }
+}
+
+bool CConsoleSkin::ReadScrollBar(SSkinScrollBar& bar)
+{
+    CConsoleParser& p = *mParser;
+    if (!p.NextToken(true) || !p.Expect("{"))
+        return false;
+    for (;;)
+    {
+        if (!p.NextToken(true))
+            return false;
+        const std::string word = p.Token();
+        if (word == "}")
+            break;
+        if (word == "UP_BUTTON")
+        {
+            if (!ReadButton(bar.up))
+                return false;
+        }
+        else if (word == "DOWN_BUTTON")
+        {
+            if (!ReadButton(bar.down))
+                return false;
+        }
+        else if (word == "SCROLLER")
+        {
+            if (!p.NextToken(true) || !p.Expect("{"))
+                return false;
+            for (;;)
+            {
+                if (!p.NextToken(true))
+                    return false;
+                const std::string part = p.Token();
+                if (part == "}")
+                    break;
+                SSkinButton* target = part == "TOP" ? &bar.top
+                                      : part == "MIDDLE" ? &bar.middle
+                                      : part == "BOTTOM" ? &bar.bottom
+                                      : part == "EXTENDABLE" ? &bar.extendable
+                                                             : nullptr;
+                if (!target)
+                    continue;
+                if (!ReadButton(*target))
+                    return false;
+                if (target == &bar.extendable)
+                    bar.hasExtendable = true;
+                else
+                    bar.scrollerHeight += target->h;
+            }
+        }
+        else if (word == "BACKGROUND")
+        {
+            int v[4] = {0, 0, 0, 0};
+            if (!ReadInts(v, 4))
+                return false;
+            bar.background.x = v[0];
+            bar.background.y = v[1];
+            bar.background.w = v[2];
+            bar.background.h = v[3];
+            Cut(bar.background);
+        }
+        else if (word == "FILLMODE")
+        {
+            if (!p.NextToken(true))
+                return false;
+            if (p.Token() == "TILED")
+                bar.fillMode = 1;
+            else if (p.Token() == "STRETCHED")
+                bar.fillMode = 0;
+            else
+                return false;
+        }
+        else if (word == "POSITION")
+        {
+            if (!p.NextToken(true))
+                return false;
+            if (p.Token() == "LEFT")
+                bar.onLeft = 1;
+            else if (p.Token() == "RIGHT")
+                bar.onLeft = 0;
+            else
+                return false;
+        }
+    }
+    bar.trackW = bar.middle.w;
+    bar.trackH = bar.scrollerHeight;
+    return true;
+}
+
+bool CConsoleSkin::Load(const char* file, int width, int height, CConsoleFont* font)
+{
+    Unload();
+    mStatus = 2;
+    CConsoleParser parser;
+    if (!file || !parser.Open(file))
+    {
+        mStatus = 0;
+        return false;
+    }
+    mParser = &parser;
+    struct SClear
+    {
+        CConsoleParser*& p;
+        ~SClear() { p = nullptr; }
+    } clear{mParser};
+    const std::string folder = FolderOf(file);
+    bool haveMap = false;
+    static const char* const buttons[5] = {"CLOSE_BUTTON", "MAXIMISE_BUTTON", "REDUCE_BUTTON", "ROLLUP_BUTTON",
+                                           "UNROLL_BUTTON"};
+    while (parser.NextToken(true))
+    {
+        const std::string word = parser.Token();
+        if (word == "SKIN_MAP")
+        {
+            if (!parser.NextToken(true))
+                break;
+            mMap.Load(folder + parser.Token());
+            haveMap = true;
+            continue;
+        }
+        if (word == "SKIN_BACKGROUND")
+        {
+            if (!parser.NextToken(true))
+                break;
+            mBackground = std::make_unique<CConsoleTexture>();
+            mBackgroundMode = 2;
+            mBackground->SetDrawSize(width, height);
+            mBackground->Load((folder + parser.Token()).c_str());
+            continue;
+        }
+        if (word == "SKIN_BACKCOLOR")
+        {
+            // The braces are checked, but a mismatch does not stop the reading.
+            if (parser.NextToken(true))
+                parser.Expect("{");
+            for (float& c : mBackColour)
+                if (parser.NextToken(true))
+                    c = ClampedFloat(parser.Token().c_str());
+            if (parser.NextToken(true))
+                parser.Expect("}");
+            continue;
+        }
+        bool handled = false;
+        for (int i = 0; i < 5 && !handled; ++i)
+            if (word == buttons[i])
+            {
+                handled = true;
+                // A repeated block replaces the first one.
+                mButtons[i] = std::make_unique<SSkinButton>();
+                if (!ReadButton(*mButtons[i]))
+                    return false;
+            }
+        if (handled)
+            continue;
+        if (word == "TITLE_BAR")
+        {
+            mTitleBar = std::make_unique<SSkinTitleBar>();
+            if (!ReadTitle(*mTitleBar))
+                return false;
+        }
+        else if (word == "VSCROLL_BAR")
+        {
+            mScrollBar = std::make_unique<SSkinScrollBar>();
+            if (!ReadScrollBar(*mScrollBar))
+                return false;
+        }
+        else if (word == "BORDER")
+        {
+            mBorder = std::make_unique<SSkinBorder>();
+            if (!ReadBorder(*mBorder))
+                return false;
+        }
+    }
+    if (haveMap && mTitleBar && mBorder)
+    {
+        mTitleBar->font = font;
+        mStatus = 1;
+        return true;
+    }
+    mStatus = 0;
+    return false;
+}
+
+void CConsoleSkin::Place(int corner, int ox, int oy, int& outX, int& outY) const
+{
+    const int b = ScrollBarWidth();
+    const bool left = ScrollBarOnLeft();
+    const int leftShift = left ? -b : 0;
+    const int rightShift = left ? 0 : b;
+    const int x = mLayoutX, top = mLayoutTop, w = mLayoutW, h = mLayoutH;
+    switch (corner)
+    {
+    case CornerTR:
+        outX = x + w + ox + rightShift;
+        outY = top + oy;
+        break;
+    case CornerBL:
+        outX = x + ox + leftShift;
+        outY = top - h + oy;
+        break;
+    case CornerBR:
+        outX = x + w + ox + rightShift;
+        outY = top - h + oy;
+        break;
+    default:
+        outX = x + ox + leftShift;
+        outY = top + oy;
+        break;
+    }
+}
+
+void CConsoleSkin::Layout(int x, int top, int w, int h)
+{
+    if (mStatus != 1)
+        return;
+    mLayoutX = x;
+    mLayoutTop = top;
+    mLayoutW = w;
+    mLayoutH = h;
+    for (auto& b : mButtons)
+        if (b)
+            Place(b->corner, b->offsetX, b->offsetY, b->x, b->y);
+    if (mTitleBar && mTitleBar->map)
+    {
+        SSkinRect& pic = *mTitleBar->map;
+        Place(mTitleBar->corner, mTitleBar->offsetX, mTitleBar->offsetY, pic.x, pic.y);
+        if (mTitleBar->centred)
+        {
+            if (mTitleBar->side == SideTop || mTitleBar->side == SideBottom)
+                pic.x = x + (w - pic.w) / 2;
+            else if (mTitleBar->side == SideLeft || mTitleBar->side == SideRight)
+                pic.y = top - (h - pic.h) / 2;
+        }
+    }
+    const int b = ScrollBarWidth();
+    if (mScrollBar)
+    {
+        SSkinScrollBar& s = *mScrollBar;
+        s.trackX = s.onLeft ? x - b : x + w;
+        s.trackW = b;
+        s.up.x = s.trackX;
+        s.up.y = top;
+        s.trackY = top - s.up.h;
+        s.trackH = h - s.down.h - s.up.h;
+        s.down.x = s.trackX;
+        s.down.y = top - h + s.down.h;
+        s.top.x = s.middle.x = s.bottom.x = s.extendable.x = s.trackX;
+    }
+    if (mBorder)
+    {
+        SSkinPiece* p = mBorder->pieces;
+        const int ls = ScrollBarOnLeft() ? -b : 0;
+        const int rs = ScrollBarOnLeft() ? 0 : b;
+        SSkinPiece& tl = p[SSkinBorder::TopLeft];
+        SSkinPiece& tr = p[SSkinBorder::TopRight];
+        SSkinPiece& bl = p[SSkinBorder::BottomLeft];
+        SSkinPiece& br = p[SSkinBorder::BottomRight];
+        SSkinPiece& te = p[SSkinBorder::Top];
+        SSkinPiece& le = p[SSkinBorder::Left];
+        SSkinPiece& be = p[SSkinBorder::Bottom];
+        SSkinPiece& re = p[SSkinBorder::Right];
+        tl.x = x + tl.offsetX + ls;
+        tl.y = top + tl.offsetY;
+        tr.x = x + w + tr.offsetX + rs;
+        tr.y = top + tr.offsetY;
+        bl.x = x + bl.offsetX + ls;
+        bl.y = top - h + bl.offsetY;
+        br.x = x + w + br.offsetX + rs;
+        br.y = top - h + br.offsetY;
+        te.x = tl.x + tl.w;
+        te.y = top + te.looks[0].h;
+        te.w = w + b + tr.offsetX - tl.offsetX - tl.w;
+        te.h = te.looks[0].h;
+        be.x = bl.x + bl.w;
+        be.y = top - h;
+        be.w = w + b + br.offsetX - bl.offsetX - bl.w;
+        be.h = be.looks[0].h;
+        le.x = x - le.looks[0].w + ls;
+        le.y = top + tl.offsetY - tl.h;
+        le.w = le.looks[0].w;
+        le.h = h + tl.offsetY - bl.offsetY - tl.h;
+        re.x = x + w + rs;
+        re.y = top + tr.offsetY - tr.h;
+        re.w = re.looks[0].w;
+        re.h = h + tr.offsetY - br.offsetY - tr.h;
+    }
+    mDrawX = x;
+    mDrawTop = top;
+}
+
+void CConsoleSkin::SetScrollBar(float position, float size)
+{
+    if (mStatus != 1 || !mScrollBar)
+        return;
+    SSkinScrollBar& s = *mScrollBar;
+    if (!(position >= 0.0f))
+        position = 0.0f;
+    position = std::min(position, 1.0f);
+    if (s.hasExtendable)
+    {
+        const int fixed = s.top.h + s.middle.h + s.bottom.h;
+        if (s.trackH <= 0)
+            size = 1.0f; // no track to share out
+        else
+        {
+            const float least = static_cast<float>(fixed) / static_cast<float>(s.trackH);
+            if (!(size >= least))
+                size = least;
+            size = std::min(size, std::max(1.0f, least));
+        }
+        s.scrollerHeight = static_cast<int>(static_cast<float>(s.trackH) * size);
+        if (s.trackH <= 0)
+            s.scrollerHeight = fixed;
+        s.extendable.h = s.scrollerHeight - s.bottom.h - s.top.h;
+    }
+    s.top.y = s.up.y - static_cast<int>(static_cast<float>(s.trackH - s.scrollerHeight) * position) - s.up.h;
+    s.extendable.y = s.top.y - s.top.h;
+    s.middle.y = s.top.y - (s.scrollerHeight - s.middle.h) / 2;
+    s.bottom.y = s.top.y - s.scrollerHeight + s.bottom.h;
+}
+
+namespace
+{
+bool OverButton(const SSkinButton* b, int px, int py)
+{
+    return b && Within(px, b->x, b->x + b->w) && Within(py, b->y - b->h, b->y);
+}
+}
+
+bool CConsoleSkin::OverCloseButton() const { return OverButton(mButtons[0].get(), mPointerX, mPointerY); }
+
+bool CConsoleSkin::OverMaximiseButton() const
+{
+    return OverButton(mMaximised ? mButtons[2].get() : mButtons[1].get(), mPointerX, mPointerY);
+}
+
+bool CConsoleSkin::OverRollUpButton() const
+{
+    return OverButton(mRolledUp ? mButtons[4].get() : mButtons[3].get(), mPointerX, mPointerY);
+}
+
+bool CConsoleSkin::OverUpButton() const
+{
+    return mScrollBar && OverButton(&mScrollBar->up, mPointerX, mPointerY);
+}
+
+bool CConsoleSkin::OverDownButton() const
+{
+    return mScrollBar && OverButton(&mScrollBar->down, mPointerX, mPointerY);
+}
+
+bool CConsoleSkin::OverTrack() const
+{
+    if (!mScrollBar)
+        return false;
+    const SSkinScrollBar& s = *mScrollBar;
+    return Within(mPointerX, s.trackX, s.trackX + s.trackW) && Within(mPointerY, s.trackY - s.trackH, s.trackY);
+}
+
+bool CConsoleSkin::OverScroller() const
+{
+    if (!mScrollBar)
+        return false;
+    const SSkinScrollBar& s = *mScrollBar;
+    return Within(mPointerX, s.trackX, s.trackX + s.trackW) && Within(mPointerY, s.bottom.y - s.bottom.h, s.top.y);
+}
+
+bool CConsoleSkin::OverTitleBar() const
+{
+    if (!mTitleBar || !mBorder)
+        return false;
+    const SSkinPiece* p = mBorder->pieces;
+    const int px = mPointerX, py = mPointerY;
+    switch (mTitleBar->side)
+    {
+    case SideTop:
+        return Within(px, p[SSkinBorder::TopLeft].x, p[SSkinBorder::TopRight].x + p[SSkinBorder::TopRight].w) &&
+               Within(py, p[SSkinBorder::Top].y - p[SSkinBorder::Top].h, p[SSkinBorder::Top].y);
+    case SideBottom:
+        return Within(px, p[SSkinBorder::BottomLeft].x,
+                      p[SSkinBorder::BottomRight].x + p[SSkinBorder::BottomRight].w) &&
+               Within(py, p[SSkinBorder::Bottom].y - p[SSkinBorder::Bottom].h, p[SSkinBorder::Bottom].y);
+    case SideLeft:
+        return Within(px, p[SSkinBorder::Left].x, p[SSkinBorder::Left].x + p[SSkinBorder::Left].w) &&
+               Within(py, p[SSkinBorder::BottomLeft].y - p[SSkinBorder::BottomLeft].h, p[SSkinBorder::TopLeft].y);
+    case SideRight:
+        return Within(px, p[SSkinBorder::Right].x, p[SSkinBorder::Right].x + p[SSkinBorder::Right].w) &&
+               Within(py, p[SSkinBorder::BottomRight].y - p[SSkinBorder::BottomRight].h,
+                      p[SSkinBorder::TopRight].y);
+    default:
+        return false;
+    }
+}
+
+bool CConsoleSkin::Inside() const
+{
+    if (mRolledUp)
+        return OverTitleBar();
+    if (!mBorder || !mTitleBar)
+        return false;
+    const SSkinPiece* p = mBorder->pieces;
+    return Within(mPointerX, p[SSkinBorder::Left].x, p[SSkinBorder::Right].x + p[SSkinBorder::Right].w) &&
+           Within(mPointerY, p[SSkinBorder::Bottom].y - p[SSkinBorder::Bottom].h, p[SSkinBorder::Top].y);
+}
+
+void CConsoleSkin::SetPointer(int x, int y, int leftHeld, int middleHeld, int rightHeld)
+{
+    mPointerX = x;
+    mPointerY = y;
+    mLeftHeld = leftHeld;
+    mMiddleHeld = middleHeld;
+    mRightHeld = rightHeld;
+    if (mStatus != 1)
+        return;
+    const int v = (leftHeld || middleHeld || rightHeld) ? 2 : 1;
+    if (mBorder)
+        for (SSkinPiece& piece : mBorder->pieces)
+            piece.state = Inside() ? 1 : 0;
+    if (mButtons[0])
+        mButtons[0]->state = OverCloseButton() ? v : 0;
+    if (mButtons[2])
+    {
+        const int state = OverMaximiseButton() ? v : 0;
+        mButtons[2]->state = state;
+        if (mButtons[1])
+            mButtons[1]->state = state;
+    }
+    if (mButtons[4])
+    {
+        const int state = OverRollUpButton() ? v : 0;
+        mButtons[4]->state = state;
+        if (mButtons[3])
+            mButtons[3]->state = state;
+    }
+    if (mScrollBar)
+    {
+        SSkinScrollBar& s = *mScrollBar;
+        s.down.state = OverDownButton() ? v : 0;
+        s.up.state = OverUpButton() ? v : 0;
+        const int scroller = OverScroller() ? v : 0;
+        s.top.state = s.middle.state = s.bottom.state = s.extendable.state = scroller;
+    }
+}
+
+int CConsoleSkin::ScrollBarWidth() const { return mStatus == 1 && mScrollBar ? mScrollBar->middle.w : 0; }
+bool CConsoleSkin::ScrollBarOnLeft() const { return mStatus == 1 && mScrollBar && mScrollBar->onLeft; }
+int CConsoleSkin::TopFrame() const { return mStatus == 1 && mBorder ? mBorder->pieces[SSkinBorder::Top].looks[0].h : 0; }
+int CConsoleSkin::BottomFrame() const
+{
+    return mStatus == 1 && mBorder ? mBorder->pieces[SSkinBorder::Bottom].looks[0].h : 0;
+}
+int CConsoleSkin::LeftFrame() const
+{
+    return mStatus == 1 && mBorder ? mBorder->pieces[SSkinBorder::Left].looks[0].w : 0;
+}
+int CConsoleSkin::RightFrame() const
+{
+    return mStatus == 1 && mBorder ? mBorder->pieces[SSkinBorder::Right].looks[0].w : 0;
+}
+int CConsoleSkin::TitleSide() const { return mStatus == 1 && mTitleBar ? mTitleBar->side : SideNone; }
+int CConsoleSkin::UpButtonHeight() const { return mStatus == 1 && mScrollBar ? mScrollBar->up.h : 0; }
+int CConsoleSkin::DownButtonHeight() const { return mStatus == 1 && mScrollBar ? mScrollBar->down.h : 0; }
+int CConsoleSkin::ScrollerHeight() const { return mStatus == 1 && mScrollBar ? mScrollBar->scrollerHeight : 0; }
+int CConsoleSkin::ScrollerCentre() const
+{
+    return mStatus == 1 && mScrollBar ? mScrollBar->top.y - mScrollBar->scrollerHeight / 2 : 0;
+}
+}

@@ -1,0 +1,424 @@
+#include "render/HeightMap.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace GRAPHICS
+{
+namespace
+{
+// Grid coordinates beyond this are far outside any map; keeping them here
+// makes the conversion to int defined.
+constexpr double GridLimit = 1 << 30;
+
+double SaneGrid(double v)
+{
+    if (std::isnan(v))
+        return 0.0;
+    return std::clamp(v, -GridLimit, GridLimit);
+}
+
+std::string Indent(int indent)
+{
+    return std::string(static_cast<std::size_t>(std::max(indent, 0)) * 2, ' ');
+}
+}
+
+COHeightMap::COHeightMap(const std::string& name, float sizeX, float sizeZ, int segmentsX, int segmentsZ,
+                         const std::vector<float>& heights)
+    : CBaseObject(name), mSizeX(sizeX), mSizeZ(sizeZ), mSegmentsX(segmentsX), mSegmentsZ(segmentsZ)
+{
+    const bool sane = segmentsX > 0 && segmentsZ > 0 &&
+                      heights.size() == static_cast<std::size_t>(segmentsX) * static_cast<std::size_t>(segmentsZ);
+    if (sane)
+        mHeights = heights;
+    else
+    {
+        sDebugOut << "HEIGHTMAP: " << segmentsX << "x" << segmentsZ << " cells with " << heights.size()
+                  << " heights; using one flat cell." << std::endl;
+        MakeFlat();
+    }
+    Build();
+}
+
+COHeightMap::COHeightMap(const COHeightMap& other)
+    : CBaseObject(other), mSizeX(other.mSizeX), mSizeZ(other.mSizeZ), mSegmentsX(other.mSegmentsX),
+      mSegmentsZ(other.mSegmentsZ), mHeights(other.mHeights), mVertices(other.mVertices), mNormals(other.mNormals),
+      mTexCoords(other.mTexCoords), mColors(other.mColors), mLayerWeights(other.mLayerWeights),
+      mIndices(other.mIndices), mScale(other.mScale), mBlockSize(other.mBlockSize),
+      mDisplayLists(other.mDisplayLists.size(), 0u), mBoundingSpheres(other.mBoundingSpheres),
+      mBlockRuns(other.mBlockRuns), mShadowTexture(other.mShadowTexture), mLayers(other.mLayers),
+      mBaseColor(other.mBaseColor), mCellColors(other.mCellColors)
+{
+}
+
+COHeightMap::~COHeightMap()
+{
+    // Names exist only once a draw compiled them, so a map that was never
+    // drawn makes no GL call here.
+    for (unsigned int list : mDisplayLists)
+        if (list != 0)
+            glDeleteLists(list, 1);
+    for (unsigned int list : mStaleDisplayLists)
+        glDeleteLists(list, 1);
+}
+
+CBaseObject* COHeightMap::Clone()
+{
+    return new COHeightMap(*this);
+}
+
+void COHeightMap::MakeFlat()
+{
+    mSegmentsX = 1;
+    mSegmentsZ = 1;
+    mHeights.assign(1, 0.0f);
+    mCellColors.clear();
+    mColors.clear();
+    mLayerWeights.clear();
+}
+
+bool COHeightMap::SetBlockSize(int blockSize)
+{
+    if (blockSize < 1)
+        return false;
+    mBlockSize = blockSize;
+    return true;
+}
+
+MATH::SVector2<float> COHeightMap::WorldToGrid(const MATH::SVector2<float>& p) const
+{
+    const double wx = double(mScale.x) * mSizeX;
+    const double wz = double(mScale.z) * mSizeZ;
+    double gx = (-double(p.x) / wx + 0.5) * mSegmentsX;
+    double gz = (double(p.y) / wz + 0.5) * mSegmentsZ;
+    if (std::isnan(gx))
+        gx = 0.0;
+    if (std::isnan(gz))
+        gz = 0.0;
+    return MATH::SVector2<float>(static_cast<float>(gx), static_cast<float>(gz));
+}
+
+COHeightMap::SCell COHeightMap::GetCell(const MATH::SVector2<float>& g)
+{
+    const double gx = SaneGrid(g.x);
+    const double gz = SaneGrid(g.y);
+    SCell c;
+    c.x0 = static_cast<int>(std::floor(gx));
+    c.x1 = static_cast<int>(std::ceil(gx));
+    c.z0 = static_cast<int>(std::floor(gz));
+    c.z1 = static_cast<int>(std::ceil(gz));
+    c.wx = static_cast<float>(c.x1 - gx);
+    c.oneMinusWx = 1.0f - c.wx;
+    c.wz = static_cast<float>(c.z1 - gz);
+    c.oneMinusWz = 1.0f - c.wz;
+    return c;
+}
+
+float COHeightMap::GetHeight(const MATH::SVector2<float>& g) const
+{
+    if (mSegmentsX <= 0 || mSegmentsZ <= 0 || mVertices.size() != static_cast<std::size_t>(VertexCount()))
+        return 0.0f;
+    const double gx = std::clamp(SaneGrid(g.x), 0.0, double(mSegmentsX));
+    const double gz = std::clamp(SaneGrid(g.y), 0.0, double(mSegmentsZ));
+    const SCell c = GetCell(MATH::SVector2<float>(float(gx), float(gz)));
+    // The float round trip cannot push a corner past the border, but stay safe.
+    const int x0 = std::clamp(c.x0, 0, mSegmentsX), x1 = std::clamp(c.x1, 0, mSegmentsX);
+    const int z0 = std::clamp(c.z0, 0, mSegmentsZ), z1 = std::clamp(c.z1, 0, mSegmentsZ);
+    double h00 = mVertices[VertexIndex(x0, z0)].y;
+    const double h01 = mVertices[VertexIndex(x0, z1)].y;
+    const double h10 = mVertices[VertexIndex(x1, z0)].y;
+    double h11 = mVertices[VertexIndex(x1, z1)].y;
+    const double wx = c.wx, wz = c.wz;
+    // The cell is split along its diagonal from (x1, z0) to (x0, z1), as
+    // the mesh is drawn; the missing corner comes from the plane of the
+    // triangle that holds the point.
+    if (wx + wz >= 1.0)
+        h11 = h10 + h01 - h00;
+    else
+        h00 = h10 + h01 - h11;
+    const double h = wx * (wz * h00 + (1.0 - wz) * h01) + (1.0 - wx) * (wz * h10 + (1.0 - wz) * h11);
+    return std::isfinite(h) ? static_cast<float>(h) : 0.0f;
+}
+
+MATH::SVector3<float> COHeightMap::GridToWorld(const MATH::SVector2<float>& g) const
+{
+    const double wx = double(mScale.x) * mSizeX;
+    const double wz = double(mScale.z) * mSizeZ;
+    const double x = mSegmentsX > 0 ? -(double(g.x) / mSegmentsX - 0.5) * wx : 0.0;
+    const double z = mSegmentsZ > 0 ? (double(g.y) / mSegmentsZ - 0.5) * wz : 0.0;
+    return MATH::SVector3<float>(static_cast<float>(x), GetHeight(g), static_cast<float>(z));
+}
+
+float COHeightMap::VertexHeight(int i, int k) const
+{
+    // The vertex is the shared corner of up to four cells.
+    double sum = 0.0;
+    int count = 0;
+    for (int r = k - 1; r <= k; ++r)
+        for (int c = mSegmentsX - i - 1; c <= mSegmentsX - i; ++c)
+            if (c >= 0 && c < mSegmentsX && r >= 0 && r < mSegmentsZ)
+            {
+                sum += mHeights[static_cast<std::size_t>(r) * mSegmentsX + c];
+                ++count;
+            }
+    return count ? static_cast<float>(double(mScale.y) * sum / count) : 0.0f;
+}
+
+void COHeightMap::Build()
+{
+    if (mSegmentsX <= 0 || mSegmentsZ <= 0 ||
+        mHeights.size() != static_cast<std::size_t>(mSegmentsX) * static_cast<std::size_t>(mSegmentsZ))
+    {
+        sDebugOut << "HEIGHTMAP: " << mName << " has no usable cells; using one flat cell." << std::endl;
+        MakeFlat();
+    }
+    if (mBlockSize < 1)
+    {
+        sDebugOut << "HEIGHTMAP: " << mName << " block size " << mBlockSize << " refused; using "
+                  << DefaultBlockSize << "." << std::endl;
+        mBlockSize = DefaultBlockSize;
+    }
+
+    mVertices.clear();
+    mNormals.clear();
+    mTexCoords.clear();
+    mIndices.clear();
+    mBoundingSpheres.clear();
+    mBlockRuns.clear();
+
+    const int sx = mSegmentsX, sz = mSegmentsZ;
+    const double wx = double(mScale.x) * mSizeX;
+    const double wz = double(mScale.z) * mSizeZ;
+    const double dx = wx / sx, dz = wz / sz;
+    const std::size_t count = static_cast<std::size_t>(VertexCount());
+    mVertices.reserve(count);
+    mTexCoords.reserve(count);
+    for (int i = 0; i <= sx; ++i)
+        for (int k = 0; k <= sz; ++k)
+        {
+            const float x = static_cast<float>(wx * 0.5 - i * dx);
+            const float z = static_cast<float>(wz * -0.5 + k * dz);
+            mVertices.emplace_back(x, VertexHeight(i, k), z);
+            const float u = mSizeX != 0.0f ? static_cast<float>(double(x) / mSizeX + 0.5) : 0.5f;
+            const float v = mSizeZ != 0.0f ? static_cast<float>(double(z) / mSizeZ + 0.5) : 0.5f;
+            mTexCoords.emplace_back(u, v);
+        }
+
+    CalculateNormals(0, 0, sx, sz);
+
+    if (mColors.size() != count)
+        mColors.assign(count, mBaseColor);
+    if (!mLayers.empty() && mLayerWeights.size() != count)
+        ComputeLayerWeights();
+
+    // Blocks: columns of block size cells, the last one clipped when the
+    // segment count is not a multiple of it.
+    const int bs = mBlockSize;
+    for (int bx = 0; bx < sx; bx += bs)
+    {
+        const int iEnd = std::min(bx + bs, sx);
+        for (int bz = 0; bz < sz; bz += bs)
+        {
+            const int kEnd = std::min(bz + bs, sz);
+            double cx = 0, cy = 0, cz = 0;
+            int n = 0;
+            for (int i = bx; i <= iEnd; ++i)
+                for (int k = bz; k <= kEnd; ++k)
+                {
+                    const MATH::SVector3<float>& p = mVertices[VertexIndex(i, k)];
+                    cx += p.x;
+                    cy += p.y;
+                    cz += p.z;
+                    ++n;
+                }
+            MATH::SSphere s;
+            s.centre = MATH::SVector3<float>(float(cx / n), float(cy / n), float(cz / n));
+            double r2 = 0.0;
+            for (int i = bx; i <= iEnd; ++i)
+                for (int k = bz; k <= kEnd; ++k)
+                    r2 = std::max(r2, (mVertices[VertexIndex(i, k)] - s.centre).LengthSquaredD());
+            s.radius = static_cast<float>(std::sqrt(r2));
+            mBoundingSpheres.push_back(s);
+
+            SBlockRun run;
+            run.first = static_cast<std::uint32_t>(mIndices.size());
+            run.strips = static_cast<std::uint32_t>(iEnd - bx);
+            run.stripLength = static_cast<std::uint32_t>(2 * (kEnd - bz + 1));
+            for (int i = bx; i < iEnd; ++i)
+                for (int k = bz; k <= kEnd; ++k)
+                {
+                    mIndices.push_back(static_cast<std::uint32_t>(VertexIndex(i, k)));
+                    mIndices.push_back(static_cast<std::uint32_t>(VertexIndex(i + 1, k)));
+                }
+            mBlockRuns.push_back(run);
+        }
+    }
+
+    // Compiled blocks belong to the old mesh. Build runs without GL (on the
+    // loader thread too), so their names are handed to the next draw to free.
+    for (unsigned int list : mDisplayLists)
+        if (list != 0)
+            mStaleDisplayLists.push_back(list);
+    mDisplayLists.assign(mBoundingSpheres.size(), 0u);
+}
+
+void COHeightMap::CalculateNormals(int x0, int z0, int x1, int z1)
+{
+    const int sx = mSegmentsX, sz = mSegmentsZ;
+    const std::size_t count = static_cast<std::size_t>(VertexCount());
+    if (mVertices.size() != count)
+        return;
+    if (mNormals.size() < count)
+        mNormals.resize(count);
+    const int iLo = std::max(x0, 0), iHi = std::min(x1, sx);
+    const int kLo = std::max(z0, 0), kHi = std::min(z1, sz);
+    for (int i = iLo; i <= iHi; ++i)
+        for (int k = kLo; k <= kHi; ++k)
+        {
+            const MATH::SVector3<float>& p = mVertices[VertexIndex(i, k)];
+            auto to = [&](int ii, int kk) { return mVertices[VertexIndex(ii, kk)] - p; };
+            MATH::SVector3<float> sum;
+            if (i > 0 && k > 0)
+            {
+                const auto a = to(i - 1, k), b = to(i - 1, k - 1), c = to(i, k - 1);
+                sum += MATH::Cross(a, b);
+                sum += MATH::Cross(b, c);
+            }
+            if (i < sx && k > 0)
+                sum += MATH::Cross(to(i, k - 1), to(i + 1, k));
+            if (i > 0 && k < sz)
+                sum += MATH::Cross(to(i, k + 1), to(i - 1, k));
+            if (i < sx && k < sz)
+            {
+                const auto d = to(i + 1, k), f = to(i + 1, k + 1), e = to(i, k + 1);
+                sum += MATH::Cross(d, f);
+                sum += MATH::Cross(f, e);
+            }
+            sum.Normalize();
+            mNormals[VertexIndex(i, k)] = sum;
+        }
+}
+
+void COHeightMap::SetScale(float x, float y, float z)
+{
+    mScale = MATH::SVector3<float>(x, y, z);
+    Build();
+}
+
+bool COHeightMap::SetCellColours(const std::vector<MATH::SVector4<float>>& cellColours)
+{
+    if (cellColours.size() != mHeights.size())
+    {
+        sDebugOut << "HEIGHTMAP: " << mName << " colour table of " << cellColours.size() << " cells does not match "
+                  << mHeights.size() << " height cells; ignored." << std::endl;
+        return false;
+    }
+    mCellColors = cellColours;
+    const int sx = mSegmentsX, sz = mSegmentsZ;
+    mColors.assign(static_cast<std::size_t>(VertexCount()), MATH::SVector4<float>());
+    for (int i = 0; i <= sx; ++i)
+        for (int k = 0; k <= sz; ++k)
+        {
+            double s[4] = {0, 0, 0, 0};
+            int n = 0;
+            for (int r = k - 1; r <= k; ++r)
+                for (int c = sx - i - 1; c <= sx - i; ++c)
+                    if (c >= 0 && c < sx && r >= 0 && r < sz)
+                    {
+                        const MATH::SVector4<float>& col = mCellColors[static_cast<std::size_t>(r) * sx + c];
+                        s[0] += col.x;
+                        s[1] += col.y;
+                        s[2] += col.z;
+                        s[3] += col.w;
+                        ++n;
+                    }
+            if (n)
+                mColors[VertexIndex(i, k)] =
+                    MATH::SVector4<float>(float(s[0] / n), float(s[1] / n), float(s[2] / n), float(s[3] / n));
+        }
+    if (!mLayers.empty())
+        ComputeLayerWeights();
+    return true;
+}
+
+bool COHeightMap::AddLayer(CRTexture* texture, const MATH::SVector4<float>& keyColour)
+{
+    if (mLayers.size() >= MaxLayers)
+    {
+        sDebugOut << "HEIGHTMAP: " << mName << " takes at most " << MaxLayers << " layers; layer ignored."
+                  << std::endl;
+        return false;
+    }
+    mLayers.emplace_back(texture, keyColour);
+    ComputeLayerWeights();
+    return true;
+}
+
+int COHeightMap::LayerIndex(const MATH::SVector4<float>& colour) const
+{
+    for (std::size_t i = 0; i < mLayers.size(); ++i)
+        if (mLayers[i].second == colour)
+            return static_cast<int>(i);
+    return 0;
+}
+
+void COHeightMap::ComputeLayerWeights()
+{
+    mLayerWeights.clear();
+    if (mLayers.empty())
+        return;
+    const int sx = mSegmentsX, sz = mSegmentsZ;
+    const bool haveColours = mCellColors.size() == mHeights.size();
+    mLayerWeights.assign(static_cast<std::size_t>(VertexCount()), MATH::SVector4<float>());
+    for (int i = 0; i <= sx; ++i)
+        for (int k = 0; k <= sz; ++k)
+        {
+            double w[4] = {0, 0, 0, 0};
+            int n = 0;
+            for (int r = k - 1; r <= k; ++r)
+                for (int c = sx - i - 1; c <= sx - i; ++c)
+                    if (c >= 0 && c < sx && r >= 0 && r < sz)
+                    {
+                        // Without cell colours every cell counts as layer 0.
+                        const int layer =
+                            haveColours ? LayerIndex(mCellColors[static_cast<std::size_t>(r) * sx + c]) : 0;
+                        w[layer] += 1.0;
+                        ++n;
+                    }
+            if (n)
+                mLayerWeights[VertexIndex(i, k)] =
+                    MATH::SVector4<float>(float(w[0] / n), float(w[1] / n), float(w[2] / n), float(w[3] / n));
+        }
+}
+
+bool COHeightMap::Command(const std::string& line)
+{
+    if (CommandWord(line) == "scale")
+    {
+        std::istringstream in(line.size() > 5 ? line.substr(5) : std::string());
+        float x, y, z;
+        if (!(in >> x >> y >> z))
+        {
+            DebugLine("Usage: scale x y z");
+            return true;
+        }
+        SetScale(x, y, z);
+        DebugLine("Scaling set.");
+        return true;
+    }
+    return CBaseObject::Command(line);
+}
+
+void COHeightMap::PrintDebug(int indent)
+{
+    CBaseObject::PrintDebug(indent);
+    const std::string pad = Indent(indent + 1);
+    sDebugOut << pad << "Width: " << mSizeX << " units/" << mSegmentsX << " segments\n";
+    sDebugOut << pad << "Depth: " << mSizeZ << " units/" << mSegmentsZ << " segments\n";
+    sDebugOut << pad << "Scaling: " << mScale << "\n";
+}
+}

@@ -1,0 +1,116 @@
+#pragma once
+#include "core/BaseObject.h"
+#include "core/math/MathTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CWorldObject;
+
+namespace GRAPHICS
+{
+class CRTexture;
+
+// Height-map terrain: a regular grid of vertices whose heights come from
+// per-cell values, split into square blocks for drawing. This part holds the
+// mesh data, its construction and the grid queries; none of it touches GL.
+//
+// Grid space: gx grows towards local -x, gz towards local +z; vertex (i, k)
+// is entry i * (segments Z + 1) + k of the vertex arrays. Cell (c, r) is
+// entry r * segments X + c of the heights.
+class COHeightMap : public CBaseObject
+{
+public:
+    // The result of GetCell: the corners around a grid point and the
+    // bilinear weights of column x0 (wx) and row z0 (wz).
+    struct SCell
+    {
+        int x0, x1, z0, z1;
+        float wx, oneMinusWx, wz, oneMinusWz;
+    };
+
+    // One block's run of triangle strips in mIndices.
+    struct SBlockRun
+    {
+        std::uint32_t first;       // index of the block's first strip index
+        std::uint32_t strips;      // number of strips
+        std::uint32_t stripLength; // indices per strip
+    };
+
+    static constexpr int DefaultBlockSize = 4;
+    static constexpr std::size_t MaxLayers = 4;
+
+    COHeightMap(const std::string& name, float sizeX, float sizeZ, int segmentsX, int segmentsZ,
+                const std::vector<float>& heights);
+    COHeightMap(const COHeightMap& other);
+    ~COHeightMap() override;
+
+    void Update() override {}
+    CBaseObject* Clone() override;
+    bool Command(const std::string& line) override;
+    void PrintDebug(int indent) override;
+
+    // Local x, z (relative to the owner) to grid coordinates; unclamped.
+    MATH::SVector2<float> WorldToGrid(const MATH::SVector2<float>& p) const;
+    // Corners and weights of a grid point; reads no field of the map.
+    static SCell GetCell(const MATH::SVector2<float>& g);
+    // Height of the drawn surface at a grid point, clamped to the border.
+    float GetHeight(const MATH::SVector2<float>& g) const;
+    // Local position of a grid point (x and z unclamped).
+    MATH::SVector3<float> GridToWorld(const MATH::SVector2<float>& g) const;
+
+    void Build();
+    void SetScale(float x, float y, float z);
+    void CalculateNormals(int x0, int z0, int x1, int z1);
+    // False (block size kept) for sizes below 1.
+    bool SetBlockSize(int blockSize);
+
+    // Gives the vertices colours from one RGBA colour per cell (cell order),
+    // and recomputes the layer weights. A table of the wrong size is ignored.
+    bool SetCellColours(const std::vector<MATH::SVector4<float>>& cellColours);
+    // Appends a layer; false beyond the fourth.
+    bool AddLayer(CRTexture* texture, const MATH::SVector4<float>& keyColour);
+    int LayerIndex(const MATH::SVector4<float>& colour) const;
+
+    void AddShadowCaster(CWorldObject* object) { mShadowCasters.push_back(object); }
+
+    int VertexIndex(int i, int k) const { return i * (mSegmentsZ + 1) + k; }
+    int VertexCount() const { return (mSegmentsX + 1) * (mSegmentsZ + 1); }
+    int BlockCount() const { return static_cast<int>(mBoundingSpheres.size()); }
+
+    float mSizeX = 0.0f;
+    float mSizeZ = 0.0f;
+    int mSegmentsX = 0;
+    int mSegmentsZ = 0;
+    std::vector<float> mHeights;
+    std::vector<MATH::SVector3<float>> mVertices;
+    std::vector<MATH::SVector3<float>> mNormals;
+    std::vector<MATH::SVector2<float>> mTexCoords;
+    std::vector<MATH::SVector4<float>> mColors;
+    std::vector<MATH::SVector4<float>> mLayerWeights;
+    std::vector<std::uint32_t> mIndices;
+    MATH::SVector3<float> mScale{1.0f, 1.0f, 1.0f};
+    int mBlockSize = DefaultBlockSize;
+    std::vector<unsigned int> mDisplayLists;
+    // Names compiled for an earlier mesh, for the next draw to delete.
+    std::vector<unsigned int> mStaleDisplayLists;
+    std::vector<MATH::SSphere> mBoundingSpheres;
+    std::vector<SBlockRun> mBlockRuns;
+    std::vector<CWorldObject*> mShadowCasters;
+    CRTexture* mShadowTexture = nullptr;
+    std::vector<std::pair<CRTexture*, MATH::SVector4<float>>> mLayers;
+    // The graphics object's own colour, given to every vertex when the map
+    // has no cell colours.
+    MATH::SVector4<float> mBaseColor{1.0f, 1.0f, 1.0f, 1.0f};
+    // Per-cell colours as last given (empty when none); kept so layer weights
+    // can be recomputed when a layer is added.
+    std::vector<MATH::SVector4<float>> mCellColors;
+
+private:
+    void MakeFlat();
+    void ComputeLayerWeights();
+    float VertexHeight(int i, int k) const;
+};
+}

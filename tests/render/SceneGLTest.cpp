@@ -1,0 +1,356 @@
+#include "core/DebugStream.h"
+#include "core/ObjectFile.h"
+#include "platform/MessageBox.h"
+#include "render/Billboard.h"
+#include "render/Camera.h"
+#include "render/Font.h"
+#include "render/GameWorld.h"
+#include "render/GraphicsEngine.h"
+#include "render/HUD.h"
+#include "render/Skybox.h"
+#include "render/Surface.h"
+#include "render/Text.h"
+#include "render/Texture.h"
+#include "tools/textures/PngWriter.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+using namespace GRAPHICS;
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int W = 320, H = 240;
+
+struct SRGB
+{
+    int r, g, b;
+};
+
+// Six distinct face colours, in the sky box's face order.
+const SRGB kFaces[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+
+bool SolidPNG(const std::string& path, int w, int h, SRGB top, SRGB bottom, int alpha = 255)
+{
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const SRGB c = y < h / 2 ? top : bottom;
+            pixels.insert(pixels.end(), {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
+                                         static_cast<unsigned char>(c.b), static_cast<unsigned char>(alpha)});
+        }
+    return TOOLS::WriteRGBA(path, w, h, pixels);
+}
+
+// Moves the view, then draws its children (stands in for a HUD object).
+class CPlace : public CBaseObject
+{
+public:
+    CPlace(float x, float y) : CBaseObject("Place"), mX(x), mY(y) {}
+    void Draw() override
+    {
+        glPushMatrix();
+        glTranslatef(mX, mY, 0);
+        CBaseObject::Draw();
+        glPopMatrix();
+    }
+    float mX, mY;
+};
+
+class SceneGLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mOldDir = fs::current_path();
+        mDir = fs::temp_directory_path() / ("tt_scene_gl_" + std::to_string(::getpid()));
+        fs::create_directories(mDir / "data" / "graphics");
+        fs::current_path(mDir);
+        const char* faceNames[6] = {"north", "south", "down", "up", "west", "east"};
+        std::ofstream resources("data/graphics/resources.obt");
+        for (int i = 0; i < 6; ++i)
+        {
+            ASSERT_TRUE(SolidPNG(std::string("data/") + faceNames[i] + ".png", 8, 8, kFaces[i], kFaces[i]));
+            resources << "[TTR [BAS \"Sky" << faceNames[i] << "\" N A] \"data/" << faceNames[i] << ".png\" C]\n";
+        }
+        ASSERT_TRUE(SolidPNG("data/updown.png", 16, 16, {255, 0, 0}, {0, 0, 255}));
+        resources << "[TTR [BAS \"UpDown\" N A] \"data/updown.png\" C]\n"
+                     "[FNT [BAS \"MainFont\" N A] \"DejaVu Sans\" 24]\n"
+                     "[BLB [BAS \"Flare\" N A] \"data/updown.png\"]\n";
+        resources.close();
+        std::ofstream("data/graphics/graphicsinit.dat")
+            << "TITLE: [Scene test]\nRESOLUTION: [" << W << "," << H << "]\nFULLSCREEN: [0]\n\n"
+            << "WIREFRAME: [0 0]\n\nSHADERS: [data/graphics/shaders.obt] 0\n"
+            << "RESOURCES: [data/graphics/resources.obt]\n";
+        std::ofstream("data/cameras.obt") << "[CAM [BAS \"Eye\" N A] (0,0,0) (0,0,-1)]\n";
+        PLATFORM::SetMessageBoxSink([](const std::string&, const std::string&) {});
+        mRoot = new CBaseObject("System", OBJECT_TYPE_MANAGER);
+        mEngine = new CGraphicsEngine("data/graphics/graphicsinit.dat", nullptr);
+        mRoot->LinkNewChildren(mEngine);
+        ASSERT_TRUE(mEngine->WindowOpen());
+        CORE::DrainDebugStream();
+    }
+
+    void TearDown() override
+    {
+        delete mRoot;
+        PLATFORM::SetMessageBoxSink({});
+        fs::current_path(mOldDir);
+        fs::remove_all(mDir);
+        CORE::DrainDebugStream();
+    }
+
+    // Pixel at window coordinates measured from the top left.
+    static SRGB Pixel(int x, int y)
+    {
+        unsigned char p[4] = {};
+        glReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return {p[0], p[1], p[2]};
+    }
+
+    static void Clear()
+    {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    std::unique_ptr<CGameWorld> World(const std::string& extraChildren = "")
+    {
+        std::istringstream in("[GWO [BAS \"Game World\" N A] (1,1,1,1) (1,1,1,1) (0,1,0,0) \"data/cameras.obt\" \"Eye\"]");
+        auto world = std::make_unique<CGameWorld>(in);
+        if (!extraChildren.empty())
+        {
+            std::istringstream children(extraChildren);
+            world->LinkNewChildren(MANAGER::LoadObjectText(children));
+        }
+        return world;
+    }
+
+    template <class T>
+    T* Resource(const std::string& name)
+    {
+        return dynamic_cast<T*>(mEngine->mResources->FindChild(name));
+    }
+
+    fs::path mOldDir, mDir;
+    CBaseObject* mRoot = nullptr;
+    CGraphicsEngine* mEngine = nullptr;
+};
+
+#define EXPECT_RGB(pixel, R, G, B)                                                                                  \
+    do                                                                                                              \
+    {                                                                                                               \
+        const SRGB p_ = (pixel);                                                                                    \
+        EXPECT_NEAR(p_.r, R, 8);                                                                                    \
+        EXPECT_NEAR(p_.g, G, 8);                                                                                    \
+        EXPECT_NEAR(p_.b, B, 8);                                                                                    \
+    } while (0)
+} // namespace
+
+TEST_F(SceneGLTest, SurfaceImageIsUprightAtItsPlaceUnderTheHUD)
+{
+    std::istringstream hudBlock("[HUD [BAS \"HUD\" N A]]");
+    CHUD hud(hudBlock);
+    auto* place = new CPlace(100, 80);
+    hud.LinkNewChildren(place);
+    auto* surface = new COSurface("Image", 40, 60);
+    ASSERT_TRUE(surface->SetTexture("UpDown"));
+    place->LinkNewChildren(surface);
+
+    Clear();
+    // A scene depth nearer than anything: the overlay still lies on top.
+    glClearDepth(0.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    hud.Draw();
+
+    EXPECT_RGB(Pixel(100, 60), 255, 0, 0);  // upper half of the image: its first rows
+    EXPECT_RGB(Pixel(100, 100), 0, 0, 255); // lower half
+    EXPECT_RGB(Pixel(100, 45), 0, 0, 0);    // above the 60-pixel-high quad
+    EXPECT_RGB(Pixel(125, 80), 0, 0, 0);    // right of the 40-pixel-wide quad
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)); // restored
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(mEngine->mTransparentPass);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(SceneGLTest, AllSixSkyFacesAreSeenFromInside)
+{
+    std::string faces;
+    for (const char* n : {"north", "south", "down", "up", "west", "east"})
+        faces += std::string(" \"Sky") + n + "\"";
+    auto world = World("[SKY [BAS \"Sky\" N A] 100" + faces + "]\n");
+    auto* camera = world->Camera();
+    ASSERT_NE(camera, nullptr);
+    const CCamera::SVector3 directions[6] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0.001f}, {0, 1, 0.001f}, {-1, 0, 0},
+                                             {1, 0, 0}};
+    for (int f = 0; f < 6; ++f)
+    {
+        SCOPED_TRACE(f);
+        camera->mViewPoint = directions[f];
+        Clear();
+        world->Draw();
+        EXPECT_RGB(Pixel(W / 2, H / 2), kFaces[f].r, kFaces[f].g, kFaces[f].b);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // A face whose texture is missing is skipped: the background shows.
+    auto* sky = dynamic_cast<CSkybox*>(world->FindChild("Sky"));
+    ASSERT_NE(sky, nullptr);
+    sky->mFaces[0] = nullptr;
+    camera->mViewPoint = directions[0];
+    Clear();
+    world->Draw();
+    EXPECT_RGB(Pixel(W / 2, H / 2), 0, 0, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(SceneGLTest, TextIsDrawnInTheCurrentColourAndOddBytesAreSkipped)
+{
+    auto* font = Resource<CRFont>("MainFont");
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->mLists, 0u);
+    EXPECT_GT(font->Advance('W'), 0);
+
+    COText text("Label", font);
+    text.mText = std::string("HI\r\n") + char(0xE9) + "HI" + char(0x01);
+    text.mColor = MATH::SVector4<float>(0, 1, 0, 1);
+    EXPECT_EQ(text.GetTextWidth(), 2u * static_cast<unsigned>(font->Advance('H') + font->Advance('I')));
+
+    Clear();
+    mEngine->SetOrthographicView();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    text.Draw();
+    int green = 0, other = 0, firstRow = 0, secondRow = 0;
+    std::vector<unsigned char> pixels(W * H * 4);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+        {
+            const unsigned char* p = &pixels[(y * W + x) * 4];
+            if (p[0] == 0 && p[1] == 255 && p[2] == 0)
+            {
+                ++green;
+                const int top = H - 1 - y;
+                (top < 24 ? firstRow : secondRow)++;
+            }
+            else if (p[0] || p[1] || p[2])
+                ++other;
+        }
+    EXPECT_GT(firstRow, 20);
+    EXPECT_GT(secondRow, 20);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // Without a font nothing is drawn and nothing measured.
+    COText orphan("Orphan", nullptr);
+    orphan.mText = "HI";
+    Clear();
+    orphan.Draw();
+    EXPECT_EQ(orphan.GetTextWidth(), 0u);
+    EXPECT_RGB(Pixel(5, 12), 0, 0, 0);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+}
+
+TEST_F(SceneGLTest, TextureBlocksWrapLettersFailuresAndClones)
+{
+    std::istringstream in("[TTR [BAS \"T\" N A] \"data/updown.png\" C R]");
+    CRTexture texture(in);
+    EXPECT_EQ(texture.mWidth, 16);
+    GLint wrap = 0;
+    glBindTexture(GL_TEXTURE_2D, texture.mGLName);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(wrap, GL_REPEAT);
+
+    // A mixed-case extension or a missing file gives an empty texture that
+    // is still there to be found.
+    fs::copy_file("data/updown.png", "data/mixed.Png");
+    CORE::DrainDebugStream();
+    CRTexture mixed("Mixed", "data/mixed.Png");
+    EXPECT_EQ(mixed.mWidth, 0);
+    EXPECT_EQ(mixed.mHeight, 0);
+    CRTexture missing("Missing", "data/none.png");
+    EXPECT_EQ(missing.mWidth, 0);
+    EXPECT_NE(CORE::DrainDebugStream().find("data/none.png"), std::string::npos);
+
+    // A clone shares the GL texture and leaves it alive when it goes.
+    CBaseObject* clone = texture.Clone();
+    EXPECT_EQ(dynamic_cast<CRTexture*>(clone)->mGLName, texture.mGLName);
+    delete clone;
+    EXPECT_TRUE(glIsTexture(texture.mGLName));
+
+    // A grey PNG uploads as luminance.
+    TOOLS::SPngSpec grey{2, 2, PNG_COLOR_TYPE_GRAY, 8, {}, {}, false};
+    ASSERT_TRUE(TOOLS::WritePNG("data/grey.png", grey, {{10, 20}, {30, 40}}));
+    CRTexture luminance("Grey", "data/grey.png");
+    glBindTexture(GL_TEXTURE_2D, luminance.mGLName);
+    GLint size = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_LUMINANCE_SIZE, &size);
+    EXPECT_GT(size, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(SceneGLTest, SkinPaintsTransparentPartsInTheTeamColour)
+{
+    // Left column clear, right column opaque grey, one half-transparent row.
+    std::vector<unsigned char> pixels = {0, 0, 0, 0, 50, 50, 50, 255, 200, 200, 200, 128, 50, 50, 50, 255};
+    ASSERT_TRUE(TOOLS::WriteRGBA("data/skin.png", 2, 2, pixels));
+    std::istringstream in("[CSK [BAS \"x\" N A] (1,0,0) [TTR [BAS \"RedRacerSkin\" N A] \"data/skin.png\" R]]");
+    CRColoredSkin skin(in);
+    EXPECT_EQ(skin.mName, "RedRacerSkin");
+    EXPECT_FLOAT_EQ(skin.mColor[0], 1.0f);
+    std::vector<unsigned char> back(16);
+    glBindTexture(GL_TEXTURE_2D, skin.mGLName);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+    const std::vector<unsigned char> expected = {255, 0, 0, 255, 50, 50, 50, 255, 227, 100, 100, 128, 50, 50, 50, 255};
+    EXPECT_EQ(back, expected);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(SceneGLTest, WorldWithoutCameraBillboardWithoutWorldAndBlurSizes)
+{
+    std::istringstream in("[GWO [BAS \"Game World\" N A] (1,1,1,1) (1,1,1,1) (0,1,0,0) \"data/cameras.obt\" \"None\"]");
+    CGameWorld world(in);
+    EXPECT_EQ(world.Camera(), nullptr);
+    Clear();
+    world.Draw();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(world.mModelview.m[i], (i % 5 == 0) ? 1.0f : 0.0f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // No current level, so no world's view to face: nothing is drawn.
+    auto* billboard = Resource<CRBillboard>("Flare");
+    ASSERT_NE(billboard, nullptr);
+    Clear();
+    billboard->DrawAt(MATH::SVector3<float>(0, 0, -5), 4.0f);
+    EXPECT_RGB(Pixel(W / 2, H / 2), 0, 0, 0);
+
+    // The blur size is capped at the GL maximum and at the viewport.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    EXPECT_TRUE(world.SetBlurResolution(maxSize * 4));
+    EXPECT_EQ(world.mBlurResolution, maxSize);
+    EXPECT_TRUE(world.mMotionBlur);
+    EXPECT_FALSE(world.SetBlurResolution(-1));
+    EXPECT_EQ(world.mBlurResolution, maxSize);
+    Clear();
+    world.Draw(); // first blurred frame
+    world.Draw(); // with the trail
+    EXPECT_LE(world.mBlurTextureSize, H);
+    EXPECT_GT(world.mBlurTextureSize, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_TRUE(world.Command("blurresolution 0"));
+    EXPECT_FALSE(world.mMotionBlur);
+}
