@@ -3,6 +3,7 @@
 #include "core/math/Vector.h"
 #include "platform/Audio.h"
 
+#include <atomic>
 #include <list>
 #include <map>
 #include <memory>
@@ -91,7 +92,7 @@ private:
     MATH::SVector3<float> mListenerForward{0.0f, 0.0f, -1.0f};
     float mAudibleDistance = AudibleDistance;
     CPlaylist* mPlaylist = nullptr;
-    bool mReadingOwnFile = false;
+    std::atomic<bool> mReadingOwnFile{false}; // read by the level loader thread
     std::thread::id mOwnerThread;
 };
 
