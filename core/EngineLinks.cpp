@@ -24,9 +24,9 @@ CBaseObject* CreateGraphicsEngine(const std::string& settingsFile, PLATFORM::WND
 {
     return new GRAPHICS::CGraphicsEngine(settingsFile, procedure);
 }
-CBaseObject* CreateInputEngine() { return PlainEngine("Input Engine"); }
+// Input: input/CoreLinks.cpp.
 CBaseObject* CreateNetworkEngine() { return PlainEngine("Network"); }
-CBaseObject* CreateSoundEngine() { return PlainEngine("Sound Engine"); }
+// Sound: sound/CoreLinks.cpp.
 CBaseObject* CreateConsole(int, int) { return PlainEngine("Console"); }
 
 void GetWindowSize(int& width, int& height)
@@ -65,7 +65,6 @@ void StopNetwork() {}
 void ResetIds() { ID::CIDManager::Instance().Reset(); }
 void ResetTeams() {}
 // Physics: physics/CoreLinks.cpp.
-void StopAllSoundEffects() {}
 
 // The graphics engine owns the root while it exists; without a window (tests)
 // it is held here.

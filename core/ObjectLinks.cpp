@@ -13,7 +13,7 @@
 // answer their declaration states until the engine is wired in.
 namespace CORE
 {
-void StopObjectSounds(CGameObject*) {}
+// Sound: sound/CoreLinks.cpp.
 
 namespace
 {

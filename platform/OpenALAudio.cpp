@@ -279,6 +279,7 @@ public:
         if (it == mSounds.end())
             return AUDIO_ERR_INVALID_HANDLE;
         SSoundData& data = it->second;
+        alGetError(); // only this call's errors count below
         if (data.stream)
         {
             // One file position per stream: a second play restarts it.

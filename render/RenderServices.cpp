@@ -1,6 +1,10 @@
 #include "render/RenderServices.h"
 
 #include "core/GameLevel.h"
+#include "core/GameObject.h"
+#include "core/HUDObject.h"
+#include "core/IDManager.h"
+#include "core/WorldObject.h"
 #include "core/GameTimer.h"
 #include "core/ObjectManager.h"
 #include "render/GameWorld.h"
@@ -102,16 +106,54 @@ CGameWorld* CurrentGameWorld()
     return dynamic_cast<CGameWorld*>(manager->mCurrentLevel->mGameWorld);
 }
 
-CGameObject* LocalPlayer() { return nullptr; }
-CGameObject* FindGameObject(const std::string&) { return nullptr; }
-bool GameObjectState(const CGameObject*, MATH::SVector3<float>*, MATH::SVector3<float>*) { return false; }
-const std::string& GameObjectName(const CGameObject*)
+CGameObject* LocalPlayer()
+{
+    return ID::CIDManager::Instance().GetLocalPlayer();
+}
+
+CGameObject* FindGameObject(const std::string& name)
+{
+    CGameWorld* world = CurrentGameWorld();
+    if (!world || !world->mChild || name.empty())
+        return nullptr;
+    return dynamic_cast<CGameObject*>(world->mChild->FindObject(name));
+}
+
+bool GameObjectState(const CGameObject* object, MATH::SVector3<float>* position, MATH::SVector3<float>* velocity)
+{
+    if (!object)
+        return false;
+    if (position)
+        *position = object->mPosition;
+    if (velocity)
+        *velocity = object->mVelocity;
+    return true;
+}
+
+const std::string& GameObjectName(const CGameObject* object)
 {
     static const std::string none;
-    return none;
+    return object ? object->mName : none;
 }
+
 bool GroundHeight(float, float, float*) { return false; }
-bool OwnerPose(const CBaseObject*, MATH::SVector3<float>*, float*) { return false; }
+bool OwnerPose(const CBaseObject* graphicsObject, MATH::SVector3<float>* position, float* scale)
+{
+    const CBaseObject* owner = graphicsObject ? graphicsObject->mParent : nullptr;
+    if (const auto* game = dynamic_cast<const CGameObject*>(owner))
+    {
+        *position = game->mPosition;
+        *scale = game->mScale;
+        return true;
+    }
+    if (const auto* hud = dynamic_cast<const CHUDObject*>(owner))
+    {
+        *position = MATH::SVector3<float>(hud->mPosition.x, hud->mPosition.y, 0.0f);
+        *scale = hud->mScale.x;
+        return true;
+    }
+    return false;
+}
 
 bool KeyHeld(int virtualKey)
 {
@@ -137,7 +179,11 @@ int PreviousMouseX()
     return manager ? manager->mPrevMouseX : 0;
 }
 
-void SendWorldUpdate(CBaseObject*) {}
+void SendWorldUpdate(CBaseObject* child)
+{
+    if (auto* object = dynamic_cast<CWorldObject*>(child))
+        object->SendWorldUpdate();
+}
 
 double FrameTime()
 {

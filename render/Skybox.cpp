@@ -216,15 +216,22 @@ void COSphere::Draw()
     if (CCamera* camera = world ? world->Camera() : nullptr)
         eye = camera->mPosition;
     const float d2 = (position - eye).LengthSquared();
-    switch (LevelFor(d2))
+    const ELevel level = LevelFor(d2);
+    CRQuadric* quadric = level == ELevel::Fine ? mFine : level == ELevel::Coarse ? mCoarse : nullptr;
+    if (quadric && quadric->SphereList())
+    {
+        // The owner's scale shrinks the quadric's normals; without this a
+        // scaled sphere is lit by its ambient light only.
+        const bool normalize = glIsEnabled(GL_NORMALIZE);
+        glEnable(GL_NORMALIZE);
+        glCallList(quadric->SphereList());
+        if (!normalize)
+            glDisable(GL_NORMALIZE);
+    }
+    switch (level)
     {
     case ELevel::Fine:
-        if (mFine && mFine->SphereList())
-            glCallList(mFine->SphereList());
-        break;
     case ELevel::Coarse:
-        if (mCoarse && mCoarse->SphereList())
-            glCallList(mCoarse->SphereList());
         break;
     case ELevel::Billboard:
         if (mBillboard)

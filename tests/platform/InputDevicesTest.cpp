@@ -1,4 +1,5 @@
 #include "platform/InputDevices.h"
+#include "platform/MessageQueue.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -94,4 +95,23 @@ TEST(InputDevices, HotPlugChangesTheGeneration)
     EXPECT_EQ(hub.Devices().size(), 1u);
     hub.RemoveDevice(hub.Keyboard()); // the keyboard stays
     EXPECT_EQ(hub.Devices().size(), 1u);
+}
+
+TEST(InputDevices, TheWindowPumpFeedsAStartedHub)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    {
+        CInputDeviceHub hub;
+        hub.Start();
+        SDL_Event e = Key(SDL_SCANCODE_UP, true);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        PLATFORM::SMessage message;
+        while (PLATFORM::PeekMessage(message))
+        {
+        }
+        SInputEvent ev[4];
+        ASSERT_EQ(hub.Keyboard()->Read(ev, 4), 1);
+        EXPECT_EQ(ev[0].control, 0xC8u);
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }

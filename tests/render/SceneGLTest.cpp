@@ -307,7 +307,7 @@ TEST_F(SceneGLTest, SkinPaintsTransparentPartsInTheTeamColour)
     // Left column clear, right column opaque grey, one half-transparent row.
     std::vector<unsigned char> pixels = {0, 0, 0, 0, 50, 50, 50, 255, 200, 200, 200, 128, 50, 50, 50, 255};
     ASSERT_TRUE(TOOLS::WriteRGBA("data/skin.png", 2, 2, pixels));
-    std::istringstream in("[CSK [BAS \"x\" N A] (1,0,0) [TTR [BAS \"RedRacerSkin\" N A] \"data/skin.png\" R]]");
+    std::istringstream in("[CSK (1,0,0) [TTR [BAS \"RedRacerSkin\" N A] \"data/skin.png\" R]]");
     CRColoredSkin skin(in);
     EXPECT_EQ(skin.mName, "RedRacerSkin");
     EXPECT_FLOAT_EQ(skin.mColor[0], 1.0f);

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The real game under Xvfb starting in the showcase level: a screenshot shows
+# what the level's files describe: sky above the hills, the distant trees as
+# billboards, the lit ball in front, the HUD's title, logo, panel and text.
+set -u
+runtime=$1
+work=$(mktemp -d)
+game=
+trap '[ -n "$game" ] && kill "$game" 2>/dev/null; rm -rf "$work"' EXIT
+cp -r "$runtime"/. "$work"/
+sed -i 's/^FIRST LEVEL: \[.*\]/FIRST LEVEL: [Showcase]/' "$work/data/setup.dat"
+grep -q 'FIRST LEVEL: \[Showcase\]' "$work/data/setup.dat" || { echo "FAIL: setup.dat has no first level"; exit 1; }
+# A title of its own, so no other test's window is mistaken for this one.
+sed -i 's/^TITLE: \[.*\]/TITLE: [Tintrace Showcase]/' "$work/data/graphics/graphicsinit.dat"
+
+fail() { echo "FAIL: $*"; cat "$work/stderr.txt" 2>/dev/null; exit 1; }
+
+(cd "$work" && exec ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
+game=$!
+win=
+for _ in $(seq 1 100); do
+  win=$(xdotool search --name '^Tintrace Showcase$' 2>/dev/null | head -n 1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no window titled Tintrace Showcase"
+sleep 3
+kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
+shot="$work/shot.png"
+import -window "$win" "$shot" 2>/dev/null || fail "no screenshot"
+
+# 1 when the pixel at (x, y) from the top left satisfies the expression.
+at() { convert "$shot" -crop "1x1+$1+$2" +repage -format "%[fx:($3)?1:0]" info:; }
+# How many pixels of the w x h region at (x, y) satisfy the expression.
+count() { convert "$shot" -crop "$3x$4+$1+$2" +repage -fx "($5)?1:0" -format '%[fx:round(mean*w*h)]' info:; }
+check() { [ "$(at "$1" "$2" "$3")" = 1 ] || fail "$4 (pixel $1,$2 is $(convert "$shot" -format "%[pixel:p{$1,$2}]" info:))"; }
+
+sky='b>0.55&&b>r+0.2'
+ground='g>0.25&&g>r+0.08&&g>b+0.08'
+check 400 30 "$sky" "sky at the top"
+check 400 450 "$ground" "ground below the hills"
+check 400 300 'r>0.45&&r>g+0.25&&r>b+0.25' "red ball in front"
+check 128 260 'g>0.3&&g>r+0.2&&g>b+0.15' "tree billboard"
+check 221 560 'r>0.8&&g>0.7&&b<0.4' "yellow border of the HUD panel"
+check 300 572 'r<0.25&&g<0.3&&b<0.3' "dark translucent inside of the panel"
+[ "$(count 20 18 100 24 'r>0.78&&g>0.66&&b<0.4')" -gt 100 ] || fail "no yellow title text at the top left"
+[ "$(count 235 545 220 20 'r>0.9&&g>0.9&&b>0.9')" -gt 50 ] || fail "no white text on the panel"
+[ "$(count 660 30 120 40 'r>0.7&&g<0.3&&b<0.3')" -gt 20 ] || fail "no red in the logo"
+[ "$(count 660 30 120 40 'b>0.7&&r<0.3&&g<0.5')" -gt 20 ] || fail "no blue in the logo"
+grep -qi "not found\|not loaded\|not built" "$work/stdout.txt" "$work/stderr.txt" && fail "a resource failed to load"
+echo "PASS"
