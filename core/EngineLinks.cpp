@@ -25,7 +25,7 @@ CBaseObject* CreateGraphicsEngine(const std::string& settingsFile, PLATFORM::WND
     return new GRAPHICS::CGraphicsEngine(settingsFile, procedure);
 }
 // Input: input/CoreLinks.cpp.
-CBaseObject* CreateNetworkEngine() { return PlainEngine("Network"); }
+// Network: net/CoreLinks.cpp.
 // Sound: sound/CoreLinks.cpp.
 CBaseObject* CreateConsole(int, int) { return PlainEngine("Console"); }
 
@@ -55,12 +55,6 @@ bool ConsoleKeyboard(unsigned char, int, int) { return false; }
 void ConsoleMouseMove(int, int) {}
 void ConsoleMouseButton(PLATFORM::UINT, int, int) {}
 void ConsoleResize(int, int) {}
-
-bool NetworkIsConnected() { return false; }
-void NetworkDisconnect() {}
-void LeaveHostedSession() {}
-void NetworkFinishedLoading() {}
-void StopNetwork() {}
 
 void ResetIds() { ID::CIDManager::Instance().Reset(); }
 void ResetTeams() {}

@@ -1,0 +1,1002 @@
+#include "net/NetworkEngine.h"
+
+#include "platform/base/Clock.h"
+
+#include <chrono>
+#include <iostream>
+#include <random>
+
+namespace NETWORK
+{
+namespace
+{
+constexpr double FlushPeriod = 0.02;
+constexpr double AnnouncePeriod = 2.0;
+constexpr double PrunePeriod = 4.5;
+constexpr double TimeOut = 3.0;
+constexpr double LoadingTimeOut = 15.0;
+constexpr int JoinWaitMs = 2000;
+constexpr int ReceiveWaitMs = 250;
+
+// Text that came from a peer loses its control characters before anyone
+// prints or lists it.
+std::string Printable(const unsigned char* bytes, size_t length)
+{
+    std::string out;
+    for (size_t i = 0; i < length; ++i)
+        if (bytes[i] >= 32 && bytes[i] != 127)
+            out.push_back(static_cast<char>(bytes[i]));
+    return out;
+}
+
+std::string Printable(const std::string& text)
+{
+    return Printable(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+std::uint64_t StateKey(const CNetMessage& m)
+{
+    return (std::uint64_t(m.GetType()) << 32) | m.GetU32(ObjectIdIndex(m.GetType()));
+}
+
+bool IsSnapshotType(int type)
+{
+    return type == MSG_WORLD_OBJECT || type == MSG_NET_UPDATE || type == MSG_LEVEL_NAME ||
+           type == MSG_PAINT_CHUNK_COUNT || type == MSG_PAINT_CHUNK || type == MSG_SNAPSHOT_BEGIN ||
+           type == MSG_SNAPSHOT_END;
+}
+
+bool Matches(const CNetMessage& m, int objectId, int type)
+{
+    if (objectId == 0)
+        return false;
+    const int t = m.GetType();
+    if (type != AnyMessageType && type != t)
+        return false;
+    if (objectId == 1)
+        return t == MSG_LEVEL_NAME || t == MSG_CHAT || t == MSG_SNAPSHOT_BEGIN || t == MSG_SNAPSHOT_END;
+    const int idIndex = ObjectIdIndex(t);
+    if (objectId == 2 && t == MSG_WORLD_OBJECT)
+        return true;
+    return idIndex >= 0 && m.GetS32(idIndex) == objectId;
+}
+
+void SleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+}
+
+CNetworkEngine::CNetworkEngine(std::uint16_t remotePort, std::uint16_t localPort, const SNetworkParams& params)
+    : mRemotePort(remotePort), mLocalPort(localPort), mParams(params), mDebug(&std::cerr)
+{
+    mTransport = params.transport;
+    if (!mTransport)
+    {
+        mOwnTransport = PLATFORM::CreateSocketTransport(params.bindAddress);
+        mTransport = mOwnTransport.get();
+    }
+}
+
+CNetworkEngine::~CNetworkEngine()
+{
+    mInitialized = false;
+    Disconnect();
+    StopDiscovery();
+}
+
+void CNetworkEngine::SetGame(INetworkGame* game)
+{
+    mGame = game ? game : &mDefaultGame;
+}
+
+void CNetworkEngine::DebugLine(const std::string& text)
+{
+    *mDebug << text << std::endl;
+}
+
+int CNetworkEngine::ClientCount() const
+{
+    std::lock_guard<std::mutex> lock(mPeersMutex);
+    return static_cast<int>(mPeers.size());
+}
+
+int CNetworkEngine::ServerCount() const
+{
+    std::lock_guard<std::mutex> lock(mServersMutex);
+    return static_cast<int>(mServers.size());
+}
+
+std::vector<SPeerView> CNetworkEngine::Peers() const
+{
+    std::lock_guard<std::mutex> lock(mPeersMutex);
+    std::vector<SPeerView> out;
+    for (const SClientConnection& p : mPeers)
+        out.push_back({PLATFORM::AddressToText(p.address.ip), p.state, p.playerId, p.unacknowledged.size(),
+                       p.parked.size()});
+    return out;
+}
+
+// ---------------------------------------------------------------- messages
+
+void CNetworkEngine::SendMessage(const CNetMessage& message)
+{
+    const int type = message.GetType();
+    if (IsSnapshotType(type))
+    {
+        // Only the flush that builds a join snapshot makes these, and they
+        // belong to the one client it is built for (the flush holds the
+        // peers lock on this same thread).
+        if (mSnapshotTarget)
+            mSnapshotTarget->snapshot.push_back(message);
+        return;
+    }
+    if (IsMergedState(type))
+    {
+        // A newer state of the same object replaces the queued one, so the
+        // queue stays bounded however often the game sends between flushes.
+        const std::uint64_t key = StateKey(message);
+        auto found = mOutgoingStates.find(key);
+        if (found != mOutgoingStates.end())
+        {
+            *found->second = message;
+            return;
+        }
+        mOutgoing.push_back(message);
+        mOutgoingStates[key] = std::prev(mOutgoing.end());
+        return;
+    }
+    mOutgoing.push_back(message);
+}
+
+std::list<CNetMessage>::const_iterator CNetworkEngine::FindMatch(int objectId, int type) const
+{
+    for (auto it = mIncoming.begin(); it != mIncoming.end(); ++it)
+        if (Matches(*it, objectId, type))
+            return it;
+    return mIncoming.end();
+}
+
+bool CNetworkEngine::HasMessage(int objectId, int type) const
+{
+    std::lock_guard<std::mutex> lock(mIncomingMutex);
+    return FindMatch(objectId, type) != mIncoming.end();
+}
+
+bool CNetworkEngine::PopMessage(int objectId, CNetMessage& out, int type)
+{
+    std::lock_guard<std::mutex> lock(mIncomingMutex);
+    auto it = FindMatch(objectId, type);
+    if (it == mIncoming.end())
+        return false;
+    out = *it;
+    mIncoming.erase(it);
+    return true;
+}
+
+void CNetworkEngine::AppendIncoming(const CNetMessage& message)
+{
+    // Messages that nobody takes must not pile up without end.
+    if (mIncoming.size() >= MaxIncoming)
+        mIncoming.pop_front();
+    mIncoming.push_back(message);
+}
+
+// ------------------------------------------------------------- per frame
+
+void CNetworkEngine::Update(double frameTime)
+{
+    if (!mDiscoveryStarted && mParams.discovery)
+        StartDiscovery();
+
+    if (mReceive && mReceive->ended)
+        Disconnect();
+    if (mConnected && mState == 1)
+        Disconnect();
+
+    CNetMessage message;
+    while (PopMessage(1, message, MSG_CHAT))
+        DebugLine(Printable(message.Element(0)));
+
+    if (!mServer)
+        ClientSessionSteps();
+
+    mClock = mClock + frameTime;
+    if (mConnected)
+    {
+        if (mFlushTime >= FlushPeriod)
+        {
+            Flush();
+            mFlushTime = frameTime;
+        }
+        else
+            mFlushTime += frameTime;
+    }
+    if (mConnected && mServer)
+    {
+        mAnnounceTime += frameTime;
+        if (mAnnounceTime >= AnnouncePeriod)
+        {
+            mAnnounceTime = 0.0;
+            AnnounceServer();
+        }
+    }
+    mPruneTime += frameTime;
+    if (mPruneTime >= PrunePeriod)
+    {
+        mPruneTime = 0.0;
+        PruneServers(PrunePeriod);
+    }
+}
+
+void CNetworkEngine::ClientSessionSteps()
+{
+    CNetMessage message;
+    while (PopMessage(1, message, MSG_SNAPSHOT_BEGIN))
+        if (mState == 2)
+            mState = 3;
+
+    while (PopMessage(1, message, AnyMessageType))
+    {
+        const int type = message.GetType();
+        if (type == MSG_LEVEL_NAME && mState == 3)
+        {
+            unsigned length = 0;
+            const unsigned char* bytes = message.GetData(1, &length);
+            size_t end = 0;
+            while (end < length && bytes[end] != 0)
+                ++end;
+            const std::string name = Printable(bytes, end);
+            mState = 4;
+            if (!mGame->SwitchLevel(name + "Net"))
+            {
+                DebugLine("Failed to switch levels! Disconnecting!");
+                Disconnect();
+                return;
+            }
+        }
+        else if (type == MSG_SNAPSHOT_END && mState == 4)
+            mState = 5;
+    }
+
+    if (mState == 5 && mFinishedLoading)
+    {
+        mFinishedLoading = false;
+        if (!mGame->ProcessWorldUpdate())
+        {
+            DebugLine("Failed to process world update! Disconnecting!");
+            Disconnect();
+            return;
+        }
+        mState = 0;
+        SendMessage(CNetMessage(MSG_SNAPSHOT_APPLIED));
+    }
+}
+
+// ----------------------------------------------------------------- flush
+
+bool CNetworkEngine::SendPacket(CNetPacket& packet, const PLATFORM::SNetAddress& to, std::string& error)
+{
+    unsigned char buffer[MaxPacketSize];
+    const size_t size = packet.Serialize(buffer, sizeof buffer);
+    if (size == 0)
+    {
+        error = "packet too large";
+        return false;
+    }
+    return mTransport->Send(buffer, size, to, false, error);
+}
+
+double CNetworkEngine::TimeOutLimit(const SClientConnection& peer) const
+{
+    return peer.state == 5 ? LoadingTimeOut : TimeOut;
+}
+
+bool CNetworkEngine::TimedOut(const SClientConnection& peer) const
+{
+    const double limit = TimeOutLimit(peer);
+    if (mClock - peer.lastHeard > limit)
+        return true;
+    // A peer that keeps talking but never acknowledges is as good as gone.
+    if (peer.unacknowledged.size() >= MaxUnacknowledged)
+        return true;
+    return !peer.unacknowledged.empty() && mClock - peer.unacknowledged.front().storedAt > limit;
+}
+
+void CNetworkEngine::StorePacket(SClientConnection& peer, std::uint16_t sequence)
+{
+    peer.unacknowledged.push_back({mTemplate, mClock});
+    peer.lastReliableSent = sequence;
+}
+
+bool CNetworkEngine::Resend(SClientConnection& peer, std::string& error)
+{
+    size_t sent = 0;
+    for (auto it = peer.unacknowledged.begin(); it != peer.unacknowledged.end() && sent < MaxPacketSize;)
+    {
+        // The newest acknowledgement rides along with every copy.
+        it->packet.Header().SetAcknowledgement(peer.lastDeliveredReliable);
+        if (!SendPacket(it->packet, peer.address, error))
+            return false;
+        sent += it->packet.Size();
+        if (!it->packet.Header().HasReliable())
+            it = peer.unacknowledged.erase(it);
+        else
+            ++it;
+    }
+    return true;
+}
+
+void CNetworkEngine::SendBye(const PLATFORM::SNetAddress& to, int times)
+{
+    CNetPacket bye;
+    {
+        std::lock_guard<std::mutex> lock(mTemplateMutex);
+        bye.Header() = mTemplate.Header();
+    }
+    bye.Header().SetType(PACKET_DISCONNECT);
+    bye.Header().SetReliable(false);
+    for (int i = 0; i < times; ++i)
+    {
+        std::string error;
+        if (!SendPacket(bye, to, error))
+            std::cout << "Error sending data in CNetworkEngine::Disconnect. " << error << std::endl;
+        SleepMs(1);
+    }
+}
+
+bool CNetworkEngine::BuildSnapshot(SClientConnection& peer)
+{
+    std::uint32_t car = 0;
+    if (!mGame->AssignCarToPeer(car))
+        return false;
+    peer.playerId = car;
+    peer.snapshot.clear();
+    peer.snapshot.push_back(CNetMessage(MSG_SNAPSHOT_BEGIN));
+    mSnapshotTarget = &peer;
+    mGame->SendWorldUpdates();
+    mSnapshotTarget = nullptr;
+    if (car != 0)
+    {
+        CNetMessage assign(MSG_PLAYER_ASSIGNMENT);
+        assign.SetS32(0, static_cast<std::int32_t>(car));
+        assign.SetS32(1, 0);
+        peer.snapshot.push_back(assign);
+    }
+    peer.snapshot.push_back(CNetMessage(MSG_SNAPSHOT_END));
+    peer.state = 3;
+    return true;
+}
+
+bool CNetworkEngine::SendSnapshotPacket(SClientConnection& peer, std::uint16_t regularSequence)
+{
+    if (mTemplate.Header().HasReliable())
+    {
+        StorePacket(peer, regularSequence);
+    }
+    CNetPacket snapshot;
+    snapshot.Header() = mTemplate.Header();
+    const std::uint16_t sequence = mNextSequence;
+    mNextSequence = NextSequence(mNextSequence);
+    snapshot.Header().SetSequence(sequence);
+    snapshot.Header().SetType(PACKET_SNAPSHOT);
+    snapshot.Header().SetReliable(true);
+    snapshot.Header().SetPreviousReliable(peer.lastReliableSent);
+    if (!peer.snapshot.empty() && HeaderSize + peer.snapshot.front().ByteSize() >= MaxPacketSize)
+    {
+        DebugLine("Error: unable to send world update message in network::flush, message too large");
+        return false;
+    }
+    while (!peer.snapshot.empty() && snapshot.Size() + peer.snapshot.front().ByteSize() < MaxPacketSize)
+    {
+        snapshot.AddMessage(peer.snapshot.front());
+        peer.snapshot.pop_front();
+    }
+    peer.unacknowledged.push_back({snapshot, mClock});
+    peer.lastReliableSent = sequence;
+    if (peer.snapshot.empty())
+        peer.state = 5;
+    return true;
+}
+
+void CNetworkEngine::Flush()
+{
+    std::vector<std::uint32_t> carsToAI;
+    std::vector<PLATFORM::SNetAddress> refused;
+    bool lostHost = false;
+    {
+        std::lock_guard<std::mutex> templateLock(mTemplateMutex);
+        mTemplate.Clear();
+        while (!mOutgoing.empty())
+        {
+            const CNetMessage& next = mOutgoing.front();
+            if (mTemplate.Size() + next.ByteSize() >= MaxPacketSize)
+            {
+                if (mTemplate.UnreliableCount() + mTemplate.ReliableCount() > 0)
+                    break;
+                DebugLine("Error: network message too large to send");
+            }
+            else
+                mTemplate.AddMessage(next);
+            if (IsMergedState(next.GetType()))
+                mOutgoingStates.erase(StateKey(next));
+            mOutgoing.pop_front();
+        }
+        const std::uint16_t sequence = mNextSequence;
+        mTemplate.Header().SetSequence(sequence);
+        mTemplate.Header().SetReliable(mTemplate.ReliableCount() > 0);
+        mNextSequence = NextSequence(mNextSequence);
+        const bool reliable = mTemplate.ReliableCount() > 0;
+
+        std::unique_lock<std::mutex> peersLock(mPeersMutex);
+        for (auto it = mPeers.begin(); it != mPeers.end();)
+        {
+            SClientConnection& peer = *it;
+            mTemplate.Header().SetPreviousReliable(peer.lastReliableSent);
+            mTemplate.Header().SetAcknowledgement(peer.lastDeliveredReliable);
+
+            if (peer.leaving || TimedOut(peer))
+            {
+                const std::string address = PLATFORM::AddressToText(peer.address.ip);
+                DebugLine("Host " + address + (peer.leaving ? " Disconnected." : " Timed Out."));
+                if (!mServer)
+                {
+                    // The session is over: nothing of this flush may touch
+                    // the record or the list again.
+                    lostHost = true;
+                    break;
+                }
+                if (peer.playerId != 0)
+                    carsToAI.push_back(peer.playerId);
+                it = mPeers.erase(it);
+                continue;
+            }
+
+            bool keep = true;
+            switch (peer.state)
+            {
+            case 0:
+                if (reliable)
+                    StorePacket(peer, sequence);
+                else
+                {
+                    std::string error;
+                    if (!SendPacket(mTemplate, peer.address, error))
+                    {
+                        std::cout << "Error sending data in CNetworkEngine::Flush. " << error << std::endl;
+                        return;
+                    }
+                }
+                break;
+            case 2:
+                if (mServer)
+                    keep = BuildSnapshot(peer);
+                break;
+            case 3:
+                keep = SendSnapshotPacket(peer, sequence);
+                break;
+            case 5:
+                if (reliable)
+                    StorePacket(peer, sequence);
+                break;
+            default:
+                break;
+            }
+            if (!keep)
+            {
+                refused.push_back(peer.address);
+                if (peer.playerId != 0)
+                    carsToAI.push_back(peer.playerId);
+                it = mPeers.erase(it);
+                continue;
+            }
+
+            std::string error;
+            if (!Resend(peer, error))
+            {
+                std::cout << "Error sending data in CNetworkEngine::Flush. " << error << std::endl;
+                return;
+            }
+            ++it;
+        }
+        mTemplate.Clear();
+    }
+
+    for (const PLATFORM::SNetAddress& address : refused)
+        SendBye(address, 3);
+    for (std::uint32_t car : carsToAI)
+        mGame->MakeAIPlayer(car);
+    if (lostHost)
+    {
+        Disconnect();
+        mGame->ReleaseNetworkPlayers();
+    }
+}
+
+// -------------------------------------------------------------- sessions
+
+bool CNetworkEngine::OpenSocket()
+{
+    StopReceive();
+    std::string error;
+    auto socket = mTransport->Bind(mParams.bindAddress, mLocalPort, false, error);
+    if (!socket)
+    {
+        std::cout << "Error opening the game socket on port " << mLocalPort << ": " << error << std::endl;
+        mInitialized = false;
+        return false;
+    }
+    mReceive = std::make_unique<SReceiveContext>();
+    mReceive->socket = std::move(socket);
+    mConnected = true;
+    SReceiveContext* context = mReceive.get();
+    mReceive->thread = std::thread([this, context] { ReceiveLoop(context); });
+    return true;
+}
+
+void CNetworkEngine::StopReceive()
+{
+    if (!mReceive)
+        return;
+    mReceive->stop = true;
+    mReceive->socket->Wake();
+    if (mReceive->thread.joinable())
+        mReceive->thread.join();
+    // The socket closes only now, after its thread is gone.
+    mReceive.reset();
+}
+
+bool CNetworkEngine::Host(std::uint16_t remotePort, std::uint16_t localPort)
+{
+    Disconnect();
+    mServer = true;
+    mState = 0;
+    {
+        std::lock_guard<std::mutex> lock(mTemplateMutex);
+        std::random_device random;
+        const std::uint16_t session = static_cast<std::uint16_t>(random() % 32768);
+        mTemplate.Header().SetSessionId(session);
+        mTemplate.Header().SetFromHost(true);
+        mSessionId = session;
+    }
+    mNextSequence = 1;
+    mRemotePort = remotePort;
+    mLocalPort = localPort;
+    mFlushTime = mAnnounceTime = 0.0;
+    if (!OpenSocket())
+    {
+        Disconnect();
+        return false;
+    }
+    mConnected = true;
+    return true;
+}
+
+bool CNetworkEngine::Join(const std::string& address, std::uint16_t remotePort, std::uint16_t localPort)
+{
+    Disconnect();
+    std::uint32_t ip = 0;
+    if (!PLATFORM::ParseAddress(address, ip))
+        return false;
+    mRemotePort = remotePort;
+    mLocalPort = localPort;
+    mServer = false;
+
+    SClientConnection host;
+    host.address = {ip, remotePort};
+    mState = 2;
+    mNextSequence = 1;
+    mFlushTime = 0.0;
+
+    CNetPacket request;
+    {
+        std::lock_guard<std::mutex> lock(mTemplateMutex);
+        mTemplate.Header().SetFromHost(false);
+        request.Header() = mTemplate.Header();
+    }
+    request.Header().SetType(PACKET_JOIN_REQUEST);
+    request.Header().SetReliable(false);
+
+    {
+        std::lock_guard<std::mutex> lock(mJoinMutex);
+        mJoining = true;
+        mJoinAccepted = false;
+        mJoinAddress = ip;
+    }
+    // Bind first, so the accept cannot arrive before anyone listens.
+    bool accepted = false;
+    std::uint16_t session = 0;
+    std::string error;
+    if (OpenSocket() && SendPacket(request, host.address, error))
+    {
+        std::unique_lock<std::mutex> lock(mJoinMutex);
+        accepted = mJoinSignal.wait_for(lock, std::chrono::milliseconds(JoinWaitMs), [&] { return mJoinAccepted; });
+        session = mJoinSession;
+    }
+    else if (!error.empty())
+        std::cout << "Error sending data in CNetworkEngine::Join. " << error << std::endl;
+    {
+        std::lock_guard<std::mutex> lock(mJoinMutex);
+        mJoining = false;
+    }
+    if (!accepted)
+    {
+        Disconnect();
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mTemplateMutex);
+        mTemplate.Header().SetSessionId(session);
+        mSessionId = session;
+    }
+    host.lastHeard = mClock;
+    mConnected = true;
+    std::lock_guard<std::mutex> lock(mPeersMutex);
+    mPeers.push_back(std::move(host));
+    return true;
+}
+
+void CNetworkEngine::Disconnect()
+{
+    std::vector<PLATFORM::SNetAddress> peers;
+    {
+        std::lock_guard<std::mutex> lock(mPeersMutex);
+        for (const SClientConnection& p : mPeers)
+            peers.push_back(p.address);
+    }
+    for (const PLATFORM::SNetAddress& to : peers)
+        SendBye(to, 3);
+
+    StopReceive();
+    mConnected = false;
+    mServer = false;
+    mState = 1;
+    {
+        std::lock_guard<std::mutex> lock(mPeersMutex);
+        mPeers.clear();
+    }
+    mClock = 0.0;
+    mOutgoing.clear();
+    mOutgoingStates.clear();
+    {
+        std::lock_guard<std::mutex> lock(mIncomingMutex);
+        mIncoming.clear();
+    }
+    std::lock_guard<std::mutex> lock(mJoinMutex);
+    mJoining = false;
+}
+
+void CNetworkEngine::StopThreads()
+{
+    Disconnect();
+    StopDiscovery();
+}
+
+void CNetworkEngine::Shutdown()
+{
+    mInitialized = false;
+    Disconnect();
+}
+
+// --------------------------------------------------------------- receive
+
+void CNetworkEngine::ReceiveLoop(SReceiveContext* context)
+{
+    unsigned char buffer[MaxDatagramSize];
+    while (!context->stop)
+    {
+        size_t size = 0;
+        PLATFORM::SNetAddress from;
+        const PLATFORM::TReceiveResult r = context->socket->Receive(buffer, sizeof buffer, size, from, ReceiveWaitMs);
+        if (r == PLATFORM::TReceiveResult::Error)
+        {
+            std::cout << "Error receiving data in CNetworkEngine: " << context->socket->Error() << std::endl;
+            break;
+        }
+        if (r == PLATFORM::TReceiveResult::Datagram && !context->stop)
+            HandleDatagram(buffer, size, from);
+    }
+    context->ended = true;
+}
+
+bool CNetworkEngine::Accepts(const SClientConnection& peer, const CNetMessage& message) const
+{
+    const int type = message.GetType();
+    if (!mServer)
+        return type != MSG_SNAPSHOT_APPLIED;
+    // A client may only steer its own car, talk, and confirm its snapshot.
+    if (type == MSG_CONTROLS)
+        return peer.playerId != 0 && message.GetU32(0) == peer.playerId;
+    return type == MSG_CHAT || type == MSG_SNAPSHOT_APPLIED;
+}
+
+void CNetworkEngine::DeliverReliable(SClientConnection& peer, const CNetPacket& packet)
+{
+    for (const CNetMessage& m : packet.ReliableMessages())
+    {
+        if (!Accepts(peer, m))
+            continue;
+        if (m.GetType() == MSG_SNAPSHOT_APPLIED)
+        {
+            if (peer.state == 5)
+                peer.state = 0;
+            continue;
+        }
+        AppendIncoming(m);
+    }
+    peer.lastDeliveredReliable = packet.Sequence();
+}
+
+void CNetworkEngine::HandleDatagram(const unsigned char* data, size_t size, const PLATFORM::SNetAddress& from)
+{
+    CNetPacket packet;
+    if (!CNetPacket::Parse(data, size, packet))
+        return;
+    const SPacketHeader& header = packet.Header();
+    const int type = header.Type();
+    if (type == PACKET_JOIN_REQUEST)
+    {
+        if (mServer)
+            HandleJoinRequest(from);
+        return;
+    }
+    if (type == PACKET_JOIN_ACCEPT)
+    {
+        if (!mServer)
+            HandleJoinAccept(packet, from);
+        return;
+    }
+    if (header.SessionId() != mSessionId)
+        return;
+
+    std::lock_guard<std::mutex> peersLock(mPeersMutex);
+    SClientConnection* peer = nullptr;
+    for (SClientConnection& p : mPeers)
+        if (p.address.ip == from.ip)
+            peer = &p;
+    if (!peer)
+        return;
+    if (type == PACKET_DISCONNECT)
+    {
+        peer->leaving = true;
+        return;
+    }
+    if (type != PACKET_DATA && type != PACKET_SNAPSHOT)
+        return;
+    // Only a host sends snapshots.
+    if (type == PACKET_SNAPSHOT && mServer)
+        return;
+
+    peer->lastHeard = mClock;
+    const bool reliable = header.HasReliable();
+    const std::uint16_t sequence = header.Sequence();
+    const std::uint16_t previous = header.PreviousReliable();
+    if (!reliable && !SequenceAfter(sequence, peer->lastSequence))
+        return;
+
+    const std::uint16_t ack = header.Acknowledgement();
+    if (ack != 0)
+        peer->unacknowledged.remove_if(
+            [&](const SClientConnection::SStored& s) { return !SequenceAfter(s.packet.Sequence(), ack); });
+
+    if (reliable)
+    {
+        // Already delivered: its acknowledgement goes out with every flush.
+        if (!SequenceAfter(sequence, peer->lastDeliveredReliable))
+            return;
+        const bool inOrder = previous == 0 || previous == peer->lastDeliveredReliable;
+        if (!inOrder)
+        {
+            if (!SequenceAfter(previous, peer->lastDeliveredReliable))
+                return;
+            bool parked = false;
+            for (const CNetPacket& p : peer->parked)
+                parked = parked || p.Sequence() == sequence;
+            if (!parked && peer->parked.size() < MaxParked)
+                peer->parked.push_back(packet);
+            return;
+        }
+    }
+
+    std::lock_guard<std::mutex> incomingLock(mIncomingMutex);
+    if (SequenceAfter(sequence, peer->lastSequence))
+    {
+        peer->lastSequence = sequence;
+        for (const CNetMessage& m : packet.UnreliableMessages())
+            if (Accepts(*peer, m))
+                AppendIncoming(m);
+    }
+    if (!reliable)
+        return;
+    peer->parked.remove_if([&](const CNetPacket& p) { return p.Sequence() == sequence; });
+    DeliverReliable(*peer, packet);
+    for (bool found = true; found;)
+    {
+        found = false;
+        for (auto it = peer->parked.begin(); it != peer->parked.end(); ++it)
+        {
+            if (!SequenceAfter(it->Sequence(), peer->lastDeliveredReliable))
+            {
+                peer->parked.erase(it);
+                found = true;
+                break;
+            }
+            if (it->Header().PreviousReliable() == peer->lastDeliveredReliable)
+            {
+                DeliverReliable(*peer, *it);
+                peer->parked.erase(it);
+                found = true;
+                break;
+            }
+        }
+    }
+}
+
+void CNetworkEngine::HandleJoinRequest(const PLATFORM::SNetAddress& from)
+{
+    SClientConnection client;
+    {
+        std::lock_guard<std::mutex> lock(mPeersMutex);
+        for (SClientConnection& p : mPeers)
+            if (p.address.ip == from.ip)
+            {
+                p.lastHeard = mClock;
+                return;
+            }
+        if (static_cast<int>(mPeers.size()) + 1 >= mMaxPlayers)
+            return;
+        client.address = {from.ip, mRemotePort};
+        client.state = 2;
+        client.lastHeard = mClock;
+        mPeers.push_back(client);
+    }
+    CNetPacket accept;
+    {
+        std::lock_guard<std::mutex> lock(mTemplateMutex);
+        accept.Header() = mTemplate.Header();
+    }
+    accept.Header().SetType(PACKET_JOIN_ACCEPT);
+    accept.Header().SetReliable(false);
+    for (int i = 0; i < 5; ++i)
+    {
+        std::string error;
+        if (!SendPacket(accept, client.address, error))
+            std::cout << "Error sending data in CNetworkEngine::Flush. " << error << std::endl;
+        if (i < 4)
+            SleepMs(10);
+    }
+}
+
+void CNetworkEngine::HandleJoinAccept(const CNetPacket& packet, const PLATFORM::SNetAddress& from)
+{
+    {
+        std::lock_guard<std::mutex> lock(mPeersMutex);
+        for (SClientConnection& p : mPeers)
+            if (p.address.ip == from.ip)
+            {
+                p.lastHeard = mClock;
+                return;
+            }
+    }
+    std::lock_guard<std::mutex> lock(mJoinMutex);
+    if (!mJoining || mJoinAccepted || from.ip != mJoinAddress)
+        return;
+    mJoinAccepted = true;
+    mJoinSession = packet.Header().SessionId();
+    mJoinSignal.notify_all();
+}
+
+// ------------------------------------------------------------- discovery
+
+void CNetworkEngine::AnnounceServer()
+{
+    CNetPacket packet;
+    {
+        std::lock_guard<std::mutex> lock(mTemplateMutex);
+        packet.Header() = mTemplate.Header();
+    }
+    packet.Header().SetType(PACKET_ANNOUNCEMENT);
+    packet.Header().SetReliable(false);
+    CNetMessage info(MSG_SERVER_INFO);
+    info.SetString(0, mGame->CurrentLevelName());
+    info.SetS8(1, static_cast<std::int8_t>(mMaxPlayers.load()));
+    info.SetS8(2, static_cast<std::int8_t>(mMaxTeams.load()));
+    info.SetS8(3, static_cast<std::int8_t>(ClientCount() + 1));
+    packet.AddMessage(info);
+    unsigned char buffer[MaxPacketSize];
+    const size_t size = packet.Serialize(buffer, sizeof buffer);
+    std::string error;
+    const PLATFORM::SNetAddress to{mParams.broadcastAddress, mParams.discoveryPort};
+    if (!size || !mTransport->Send(buffer, size, to, true, error))
+        std::cout << "Error sending data in BroadcastPacket. " << error << std::endl;
+}
+
+void CNetworkEngine::PruneServers(double maxAge)
+{
+    const double now = PLATFORM::GetClock().Seconds();
+    std::lock_guard<std::mutex> lock(mServersMutex);
+    mServers.remove_if([&](const SServerInfo& s) { return now - s.GetTime() > maxAge; });
+}
+
+bool CNetworkEngine::GetServerInfo(unsigned index, SServerInfo& out) const
+{
+    std::lock_guard<std::mutex> lock(mServersMutex);
+    if (index >= mServers.size())
+    {
+        out.Reset();
+        return false;
+    }
+    out = *std::next(mServers.begin(), index);
+    return true;
+}
+
+void CNetworkEngine::StartDiscovery()
+{
+    mDiscoveryStarted = true;
+    std::string error;
+    auto socket = mTransport->Bind(PLATFORM::AnyAddress, mParams.discoveryPort, true, error);
+    if (!socket)
+    {
+        std::cout << "UDPCNetworkEngine: bind error " << error << std::endl;
+        return;
+    }
+    mDiscovery = std::make_unique<SReceiveContext>();
+    mDiscovery->socket = std::move(socket);
+    SReceiveContext* context = mDiscovery.get();
+    mDiscovery->thread = std::thread([this, context] { DiscoveryLoop(context); });
+}
+
+void CNetworkEngine::StopDiscovery()
+{
+    if (!mDiscovery)
+        return;
+    mDiscovery->stop = true;
+    mDiscovery->socket->Wake();
+    if (mDiscovery->thread.joinable())
+        mDiscovery->thread.join();
+    mDiscovery.reset();
+}
+
+void CNetworkEngine::DiscoveryLoop(SReceiveContext* context)
+{
+    unsigned char buffer[MaxDatagramSize];
+    while (!context->stop)
+    {
+        size_t size = 0;
+        PLATFORM::SNetAddress from;
+        const PLATFORM::TReceiveResult r = context->socket->Receive(buffer, sizeof buffer, size, from, ReceiveWaitMs);
+        if (r == PLATFORM::TReceiveResult::Error)
+        {
+            std::cout << "UDPCNetworkEngine: receive error " << context->socket->Error() << std::endl;
+            break;
+        }
+        if (r != PLATFORM::TReceiveResult::Datagram)
+            continue;
+        CNetPacket packet;
+        if (!CNetPacket::Parse(buffer, size, packet) || packet.Header().Type() != PACKET_ANNOUNCEMENT ||
+            packet.ReliableCount() != 0 || packet.UnreliableCount() != 1 ||
+            packet.Unreliable(0).GetType() != MSG_SERVER_INFO)
+            continue;
+        const CNetMessage& m = packet.Unreliable(0);
+        SServerInfo entry;
+        entry.SetAddress(PLATFORM::AddressToText(from.ip));
+        entry.SetLevelName(Printable(m.Element(0)));
+        entry.SetMaxPlayers(m.GetS8(1));
+        entry.SetMaxTeams(m.GetS8(2));
+        entry.SetNumPlayers(m.GetS8(3));
+        entry.SetTime(PLATFORM::GetClock().Seconds());
+
+        std::lock_guard<std::mutex> lock(mServersMutex);
+        bool replaced = false;
+        for (SServerInfo& s : mServers)
+            if (s.GetAddress() == entry.GetAddress())
+            {
+                s = entry;
+                replaced = true;
+            }
+        if (!replaced && mServers.size() < MaxServers)
+            mServers.push_back(entry);
+    }
+    context->ended = true;
+}
+}

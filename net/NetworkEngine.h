@@ -1,0 +1,246 @@
+#pragma once
+#include "net/NetPacket.h"
+#include "net/ServerInfo.h"
+#include "platform/Udp.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <iosfwd>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace NETWORK
+{
+constexpr std::uint16_t HostPort = 8004;
+constexpr std::uint16_t ClientPort = 8002;
+constexpr std::uint16_t DiscoveryPort = 8003;
+
+// Where the engine's sockets live. The defaults are the game's own.
+struct SNetworkParams
+{
+    std::uint16_t discoveryPort = DiscoveryPort;
+    std::uint32_t broadcastAddress = PLATFORM::BroadcastAddress;
+    std::uint32_t bindAddress = PLATFORM::AnyAddress;
+    // Not owned; null means real sockets (sending from bindAddress).
+    PLATFORM::IUdpTransport* transport = nullptr;
+    bool discovery = true;
+};
+
+// What the session steps need of the game. Every call comes on the main
+// thread. The defaults suit a game without a race: nothing to snapshot and
+// no cars to hand out.
+class INetworkGame
+{
+public:
+    virtual ~INetworkGame() = default;
+    virtual std::string CurrentLevelName() { return std::string(); }
+    // Client: switch to the host's level (the name already has "Net").
+    virtual bool SwitchLevel(const std::string&) { return false; }
+    // Host: send the world state and every world object's update.
+    virtual void SendWorldUpdates() {}
+    // Host: the car for a joining client. False when the race has no AI car
+    // left to give (the client is refused); true with 0 when there is no
+    // race to give a car in.
+    virtual bool AssignCarToPeer(std::uint32_t& carId)
+    {
+        carId = 0;
+        return true;
+    }
+    // Host: a client's car goes back to the AI.
+    virtual void MakeAIPlayer(std::uint32_t) {}
+    // Client: the host is gone; every network car goes to the AI.
+    virtual void ReleaseNetworkPlayers() {}
+    // Client: apply the received snapshot.
+    virtual bool ProcessWorldUpdate() { return false; }
+};
+
+// One peer: on the host a client, on a client the host.
+struct SClientConnection
+{
+    struct SStored
+    {
+        CNetPacket packet;
+        double storedAt = 0.0;
+    };
+
+    PLATFORM::SNetAddress address;
+    std::uint16_t lastDeliveredReliable = 0;
+    std::uint16_t lastSequence = 0;
+    std::uint16_t lastReliableSent = 0;
+    std::list<CNetPacket> parked;
+    std::list<SStored> unacknowledged;
+    std::deque<CNetMessage> snapshot;
+    double lastHeard = 0.0;
+    std::uint32_t playerId = 0;
+    std::int32_t state = 0;
+    // A disconnect packet came from the peer; the main thread ends it.
+    bool leaving = false;
+};
+
+// A view of one peer record, for the join page and tests.
+struct SPeerView
+{
+    std::string address;
+    int state = 0;
+    std::uint32_t playerId = 0;
+    size_t unacknowledged = 0;
+    size_t parked = 0;
+};
+
+// The one object that talks to the network: the game socket and its
+// receive thread, the peers, the outgoing and incoming message lists, the
+// reliable delivery, the sessions and the discovery listener.
+class CNetworkEngine
+{
+public:
+    // Bounds on what a peer can make us keep.
+    static constexpr size_t MaxParked = 64;
+    static constexpr size_t MaxUnacknowledged = 512;
+    static constexpr size_t MaxIncoming = 4096;
+    static constexpr size_t MaxServers = 64;
+
+    CNetworkEngine(std::uint16_t remotePort, std::uint16_t localPort, const SNetworkParams& params = {});
+    ~CNetworkEngine();
+    CNetworkEngine(const CNetworkEngine&) = delete;
+    CNetworkEngine& operator=(const CNetworkEngine&) = delete;
+
+    void SetGame(INetworkGame* game);
+    void SetDebugStream(std::ostream& out) { mDebug = &out; }
+
+    bool IsServer() const { return mServer; }
+    bool IsInitialized() const { return mInitialized; }
+    bool IsConnected() const { return mConnected; }
+    void SetConnected(bool on) { mConnected = on; }
+    int GetState() const { return mState; }
+    void SetState(int state) { mState = state; }
+    void SetMaxPlayers(int n) { mMaxPlayers = n; }
+    int GetMaxPlayers() const { return mMaxPlayers; }
+    void SetMaxTeams(int n) { mMaxTeams = n; }
+    int GetMaxTeams() const { return mMaxTeams; }
+    bool IsFinishedLoading() const { return mFinishedLoading; }
+    void FinishedLoading(bool done) { mFinishedLoading = done; }
+    // The engine clock: seconds of game time since the session began.
+    double Clock() const { return mClock; }
+
+    int ClientCount() const;
+    int ServerCount() const;
+    std::vector<SPeerView> Peers() const;
+
+    void SendMessage(const CNetMessage& message);
+    bool HasMessage(int objectId, int type) const;
+    bool PopMessage(int objectId, CNetMessage& out, int type);
+    size_t OutgoingCount() const { return mOutgoing.size(); }
+
+    void Update(double frameTime);
+    void Flush();
+
+    bool Host(std::uint16_t remotePort, std::uint16_t localPort);
+    bool Join(const std::string& address, std::uint16_t remotePort, std::uint16_t localPort);
+    void Disconnect();
+    void Shutdown();
+    // Ends the session and the discovery listener (a reload builds a new
+    // engine that binds the discovery port again).
+    void StopThreads();
+
+    void AnnounceServer();
+    void PruneServers(double maxAge);
+    bool GetServerInfo(unsigned index, SServerInfo& out) const;
+
+private:
+    struct SReceiveContext
+    {
+        std::unique_ptr<PLATFORM::IUdpSocket> socket;
+        std::atomic<bool> stop{false};
+        std::atomic<bool> ended{false};
+        std::thread thread;
+    };
+
+    bool OpenSocket();
+    void StopReceive();
+    void ReceiveLoop(SReceiveContext* context);
+    void HandleDatagram(const unsigned char* data, size_t size, const PLATFORM::SNetAddress& from);
+    void HandleJoinRequest(const PLATFORM::SNetAddress& from);
+    void HandleJoinAccept(const CNetPacket& packet, const PLATFORM::SNetAddress& from);
+    bool Accepts(const SClientConnection& peer, const CNetMessage& message) const;
+    void DeliverReliable(SClientConnection& peer, const CNetPacket& packet);
+    void AppendIncoming(const CNetMessage& message);
+
+    void StartDiscovery();
+    void StopDiscovery();
+    void DiscoveryLoop(SReceiveContext* context);
+
+    bool SendPacket(CNetPacket& packet, const PLATFORM::SNetAddress& to, std::string& error);
+    void SendBye(const PLATFORM::SNetAddress& to, int times);
+    double TimeOutLimit(const SClientConnection& peer) const;
+    bool TimedOut(const SClientConnection& peer) const;
+    bool BuildSnapshot(SClientConnection& peer);
+    bool SendSnapshotPacket(SClientConnection& peer, std::uint16_t regularSequence);
+    void StorePacket(SClientConnection& peer, std::uint16_t sequence);
+    bool Resend(SClientConnection& peer, std::string& error);
+    void ClientSessionSteps();
+    void DebugLine(const std::string& text);
+    std::list<CNetMessage>::const_iterator FindMatch(int objectId, int type) const;
+
+    std::uint16_t mRemotePort;
+    std::uint16_t mLocalPort;
+    SNetworkParams mParams;
+    std::unique_ptr<PLATFORM::IUdpTransport> mOwnTransport;
+    PLATFORM::IUdpTransport* mTransport = nullptr;
+    INetworkGame mDefaultGame;
+    INetworkGame* mGame = &mDefaultGame;
+    std::ostream* mDebug;
+
+    std::atomic<bool> mInitialized{true};
+    std::atomic<bool> mConnected{false};
+    std::atomic<bool> mServer{false};
+    std::atomic<int> mState{1};
+    std::atomic<int> mMaxPlayers{8};
+    std::atomic<int> mMaxTeams{0};
+    std::atomic<bool> mFinishedLoading{false};
+    std::atomic<double> mClock{0.0};
+    std::atomic<std::uint16_t> mSessionId{0};
+    std::uint16_t mNextSequence = 1;
+
+    mutable std::mutex mTemplateMutex;
+    CNetPacket mTemplate;
+
+    mutable std::mutex mPeersMutex;
+    std::list<SClientConnection> mPeers;
+    SClientConnection* mSnapshotTarget = nullptr;
+
+    mutable std::mutex mIncomingMutex;
+    std::list<CNetMessage> mIncoming;
+
+    std::list<CNetMessage> mOutgoing;
+    std::unordered_map<std::uint64_t, std::list<CNetMessage>::iterator> mOutgoingStates;
+
+    mutable std::mutex mServersMutex;
+    std::list<SServerInfo> mServers;
+
+    // The join handshake: Join waits here for the host's accept.
+    std::mutex mJoinMutex;
+    std::condition_variable mJoinSignal;
+    bool mJoining = false;
+    bool mJoinAccepted = false;
+    std::uint32_t mJoinAddress = 0;
+    std::uint16_t mJoinSession = 0;
+
+    std::unique_ptr<SReceiveContext> mReceive;
+    std::unique_ptr<SReceiveContext> mDiscovery;
+    bool mDiscoveryStarted = false;
+
+    double mFlushTime = 0.0;
+    double mAnnounceTime = 0.0;
+    double mPruneTime = 0.0;
+};
+}
+
+using NETWORK::CNetworkEngine;
+using NETWORK::SClientConnection;
