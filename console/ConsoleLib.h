@@ -94,6 +94,11 @@ public:
     // paired or closing HTML tags are removed (at most 1024 characters).
     static std::string DisplayText(std::string_view text);
 
+    // The scroll arrows' auto-repeat while the left button is held (each frame).
+    void RepeatScroll();
+    // Top edge of the text rectangle in GL window coordinates.
+    int WindowTop() const;
+
     void Scroll(int direction);
     void MoveCursor(int delta);
     void Recount();
@@ -157,7 +162,6 @@ private:
     void FitWindow();
     void ApplyMaximisedRect();
     void PlaceWindowAt(int x, int y);
-    void Repeat();
     void DrawWindow();
     void DrawText();
     void DrawNotices();

@@ -17,7 +17,7 @@ void CConsoleLib::Draw()
     mTimer->Update();
     if (!mMainFont)
         return;
-    Repeat();
+    RepeatScroll();
     Advance(mTimer->FrameTime());
     if (mState == StateClosed)
     {
@@ -44,7 +44,7 @@ void CConsoleLib::DrawWindow()
 {
     const bool entered = SwitchGLState(GLState2D);
     glDisable(GL_CULL_FACE);
-    const int top = mScreenHeight - mY + static_cast<int>((1.0f - mProgress) * static_cast<float>(mY + mHeight));
+    const int top = WindowTop();
     mSkin->Layout(mX, top, mWidth, mHeight);
     mSkin->SetScrollBar(ScrollPosition(), ScrollSize());
     mSkin->DrawFrame(mWidth, mHeight);

@@ -622,9 +622,7 @@ void CConsoleSkin::SetScrollBar(float position, float size)
                 size = least;
             size = std::min(size, std::max(1.0f, least));
         }
-        s.scrollerHeight = static_cast<int>(static_cast<float>(s.trackH) * size);
-        if (s.trackH <= 0)
-            s.scrollerHeight = fixed;
+        s.scrollerHeight = std::max(fixed, static_cast<int>(static_cast<float>(s.trackH) * size));
         s.extendable.h = s.scrollerHeight - s.bottom.h - s.top.h;
     }
     s.top.y = s.up.y - static_cast<int>(static_cast<float>(s.trackH - s.scrollerHeight) * position) - s.up.h;

@@ -22,8 +22,17 @@ bool CConsoleLib::SkinOver(bool (CConsoleSkin::*test)() const) const
 
 void CConsoleLib::SyncSkinPointer()
 {
-    if (mSkin)
-        mSkin->SetPointer(mPointerX, mScreenHeight - mPointerY, mLeftHeld, mMiddleHeld, mRightHeld);
+    if (!mSkin)
+        return;
+    // The hit tests need the frame where it is now, also before the first frame.
+    mSkin->Layout(mX, WindowTop(), mWidth, mHeight);
+    mSkin->SetScrollBar(ScrollPosition(), ScrollSize());
+    mSkin->SetPointer(mPointerX, mScreenHeight - mPointerY, mLeftHeld, mMiddleHeld, mRightHeld);
+}
+
+int CConsoleLib::WindowTop() const
+{
+    return mScreenHeight - mY + static_cast<int>((1.0f - mProgress) * static_cast<float>(mY + mHeight));
 }
 
 int CConsoleLib::CornerHit() const
@@ -273,7 +282,7 @@ int CConsoleLib::MouseMove(int x, int y)
     return 0;
 }
 
-void CConsoleLib::Repeat()
+void CConsoleLib::RepeatScroll()
 {
     if (!mLeftDown)
         return;

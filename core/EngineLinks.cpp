@@ -3,7 +3,10 @@
 #include "core/BaseObject.h"
 #include "core/IDManager.h"
 #include "gameplay/BehaviorRegistry.h"
+#include "render/Font.h"
 #include "render/GraphicsEngine.h"
+
+#include <GL/glew.h>
 
 namespace MANAGER::ENGINES
 {
@@ -75,6 +78,22 @@ CBaseObject* GetTemplateRoot()
 {
     return GRAPHICS::CGraphicsEngine::sGraphics ? GRAPHICS::CGraphicsEngine::sGraphics->mTemplateRoot : sTemplateRoot;
 }
-void DrawLoadingText() {}
+void DrawLoadingText()
+{
+    GRAPHICS::CGraphicsEngine* g = GRAPHICS::CGraphicsEngine::sGraphics;
+    if (!g || !g->WindowOpen())
+        return;
+    g->SetOrthographicView();
+    g->Shader(nullptr);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, 0.0f);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glDisable(GL_LIGHTING);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    // Only a font answers to the name: any other node of that name is passed over.
+    CBaseObject* node = g->mResources ? g->mResources->FindChild("MainFont") : nullptr;
+    if (auto* font = dynamic_cast<GRAPHICS::CRFont*>(node))
+        font->Print("Loading...", 0, 0);
+}
 void ReleaseGlobals() { BEHAVIOR::ShutdownBehaviorRegistry(); }
 }

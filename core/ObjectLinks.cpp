@@ -99,10 +99,6 @@ void MultMatrix(const MATH::SMatrix16& m)
 
 // The physics calls live with the physics engine (physics/CoreLinks.cpp).
 
-void GiveNetworkInput(CWorldObject*, BEHAVIOR::CBehavior*, const std::string&) {}
-
-void GiveLocalInput(CWorldObject*, BEHAVIOR::CBehavior*) {}
-
 TSendWorldFN GetSendWorldFN(const std::string&)
 {
     return nullptr;

@@ -1,5 +1,6 @@
 // The core's calls into the input engine (declared by the core's engine seam).
 #include "core/EngineLinks.h"
+#include "core/ObjectLinks.h"
 #include "input/Input.h"
 
 namespace MANAGER::ENGINES
@@ -7,5 +8,25 @@ namespace MANAGER::ENGINES
 CBaseObject* CreateInputEngine()
 {
     return new INPUT::CInputEngine();
+}
+}
+
+namespace CORE
+{
+// The source is made here so that the network finds it by name; the driver
+// behaviour takes it over once it reads a source of its own.
+void GiveNetworkInput(CWorldObject*, BEHAVIOR::CBehavior*, const std::string& inputName)
+{
+    INPUT::CInputEngine* engine = INPUT::CInputEngine::Instance;
+    if (!engine || engine->FindSource(inputName))
+        return;
+    engine->AddSource(new INPUT::CVirtualInput(inputName));
+}
+
+// The new local car starts with no control held over from the old one.
+void GiveLocalInput(CWorldObject*, BEHAVIOR::CBehavior*)
+{
+    if (INPUT::CPlayerInput::Instance)
+        INPUT::CPlayerInput::Instance->Reset();
 }
 }

@@ -404,6 +404,7 @@ void CNetworkEngine::Flush()
     std::vector<std::uint32_t> carsToAI;
     std::vector<PLATFORM::SNetAddress> refused;
     bool lostHost = false;
+    bool sendFailed = false;
     {
         std::lock_guard<std::mutex> templateLock(mTemplateMutex);
         mTemplate.Clear();
@@ -464,7 +465,7 @@ void CNetworkEngine::Flush()
                     if (!SendPacket(mTemplate, peer.address, error))
                     {
                         std::cout << "Error sending data in CNetworkEngine::Flush. " << error << std::endl;
-                        return;
+                        sendFailed = true;
                     }
                 }
                 break;
@@ -482,6 +483,13 @@ void CNetworkEngine::Flush()
             default:
                 break;
             }
+            if (sendFailed)
+            {
+                // One peer that cannot be reached must not starve the others.
+                sendFailed = false;
+                ++it;
+                continue;
+            }
             if (!keep)
             {
                 refused.push_back(peer.address);
@@ -492,11 +500,9 @@ void CNetworkEngine::Flush()
             }
 
             std::string error;
+            // Stored packets stay for the next flush when a send fails.
             if (!Resend(peer, error))
-            {
                 std::cout << "Error sending data in CNetworkEngine::Flush. " << error << std::endl;
-                return;
-            }
             ++it;
         }
         mTemplate.Clear();

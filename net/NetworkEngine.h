@@ -34,7 +34,9 @@ struct SNetworkParams
 };
 
 // What the session steps need of the game. Every call comes on the main
-// thread. The defaults suit a game without a race: nothing to snapshot and
+// thread. SendWorldUpdates and AssignCarToPeer run inside a flush that holds
+// the engine's peer lock: they may call SendMessage and nothing else of the
+// engine. The defaults suit a game without a race: nothing to snapshot and
 // no cars to hand out.
 class INetworkGame
 {

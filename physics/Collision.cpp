@@ -363,12 +363,20 @@ bool CPhysicsEngine::QuerySegment(const MATH::SLineSegment3D& segment, float* fr
     float bestF = 0.0f;
     CGameObject* best = nullptr;
     const double L = std::sqrt((segment.end - segment.start).LengthSquaredD());
+    // A sphere around the whole segment rejects most bodies with a few
+    // multiplications before the exact test.
+    const MATH::SVector3<float> mid = (segment.start + segment.end) * 0.5f;
+    const double half = L * 0.5;
     if (L > 0.0 && std::isfinite(L))
         for (const CRigidBody* body : mBodies)
         {
             if (!body->mOwner || !body->mTemplate)
                 continue;
-            if (!MATH::SegmentSphereContact(segment.start, segment.end, BoundingSphere(body)))
+            const MATH::SSphere bound = BoundingSphere(body);
+            const double reach = half + bound.radius;
+            if ((bound.centre - mid).LengthSquaredD() > reach * reach)
+                continue;
+            if (!MATH::SegmentSphereContact(segment.start, segment.end, bound))
                 continue;
             const std::vector<MATH::SSphere>& spheres = body->mTemplate->mSpheres;
             for (std::size_t i = 0; i < spheres.size(); ++i)

@@ -234,7 +234,9 @@ void CRigidBody::UpdateVelocities()
 
 MATH::SVector3<float> CRigidBody::SphereCentre(std::size_t i) const
 {
-    MATH::SVector3<float> c = mOrientation * mTemplate->mSpheres[i].centre;
+    const MATH::SVector3<float>& local = mTemplate->mSpheres[i].centre;
+    // One-sphere bodies (every projectile) sit at their centre of mass.
+    MATH::SVector3<float> c = local == MATH::SVector3<float>() ? local : mOrientation * local;
     if (mOwner)
         c += mOwner->mPosition;
     return c;
@@ -242,7 +244,9 @@ MATH::SVector3<float> CRigidBody::SphereCentre(std::size_t i) const
 
 MATH::SVector3<float> CRigidBody::BoundingCentre() const
 {
-    MATH::SVector3<float> c = mTemplate ? mOrientation * mTemplate->mBoundingSphere.centre : MATH::SVector3<float>();
+    MATH::SVector3<float> c;
+    if (mTemplate && !(mTemplate->mBoundingSphere.centre == MATH::SVector3<float>()))
+        c = mOrientation * mTemplate->mBoundingSphere.centre;
     if (mOwner)
         c += mOwner->mPosition;
     return c;

@@ -14,6 +14,8 @@ namespace
 // makes the conversion to int defined.
 constexpr double GridLimit = 1 << 30;
 
+const float WhiteColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
 double SaneGrid(double v)
 {
     if (std::isnan(v))
@@ -29,7 +31,7 @@ std::string Indent(int indent)
 
 COHeightMap::COHeightMap(const std::string& name, float sizeX, float sizeZ, int segmentsX, int segmentsZ,
                          const std::vector<float>& heights)
-    : CBaseObject(name), mSizeX(sizeX), mSizeZ(sizeZ), mSegmentsX(segmentsX), mSegmentsZ(segmentsZ)
+    : COBase(name, WhiteColour, nullptr), mSizeX(sizeX), mSizeZ(sizeZ), mSegmentsX(segmentsX), mSegmentsZ(segmentsZ)
 {
     const bool sane = segmentsX > 0 && segmentsZ > 0 &&
                       heights.size() == static_cast<std::size_t>(segmentsX) * static_cast<std::size_t>(segmentsZ);
@@ -45,14 +47,17 @@ COHeightMap::COHeightMap(const std::string& name, float sizeX, float sizeZ, int 
 }
 
 COHeightMap::COHeightMap(const COHeightMap& other)
-    : CBaseObject(other), mSizeX(other.mSizeX), mSizeZ(other.mSizeZ), mSegmentsX(other.mSegmentsX),
+    : COBase(other), mSizeX(other.mSizeX), mSizeZ(other.mSizeZ), mSegmentsX(other.mSegmentsX),
       mSegmentsZ(other.mSegmentsZ), mHeights(other.mHeights), mVertices(other.mVertices), mNormals(other.mNormals),
       mTexCoords(other.mTexCoords), mColors(other.mColors), mLayerWeights(other.mLayerWeights),
       mIndices(other.mIndices), mScale(other.mScale), mBlockSize(other.mBlockSize),
       mDisplayLists(other.mDisplayLists.size(), 0u), mBoundingSpheres(other.mBoundingSpheres),
       mBlockRuns(other.mBlockRuns), mShadowTexture(other.mShadowTexture), mLayers(other.mLayers),
-      mBaseColor(other.mBaseColor), mCellColors(other.mCellColors)
+      mCellColors(other.mCellColors)
 {
+    // A map drawn from display lists gets its own slots from a fresh build.
+    if (mUseDisplayList)
+        Build();
 }
 
 COHeightMap::~COHeightMap()
@@ -211,7 +216,7 @@ void COHeightMap::Build()
     CalculateNormals(0, 0, sx, sz);
 
     if (mColors.size() != count)
-        mColors.assign(count, mBaseColor);
+        mColors.assign(count, mColor);
     if (!mLayers.empty() && mLayerWeights.size() != count)
         ComputeLayerWeights();
 
@@ -410,12 +415,12 @@ bool COHeightMap::Command(const std::string& line)
         DebugLine("Scaling set.");
         return true;
     }
-    return CBaseObject::Command(line);
+    return COBase::Command(line);
 }
 
 void COHeightMap::PrintDebug(int indent)
 {
-    CBaseObject::PrintDebug(indent);
+    COBase::PrintDebug(indent);
     const std::string pad = Indent(indent + 1);
     sDebugOut << pad << "Width: " << mSizeX << " units/" << mSegmentsX << " segments\n";
     sDebugOut << pad << "Depth: " << mSizeZ << " units/" << mSegmentsZ << " segments\n";

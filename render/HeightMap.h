@@ -1,6 +1,6 @@
 #pragma once
-#include "core/BaseObject.h"
 #include "core/math/MathTypes.h"
+#include "render/GraphicsObject.h"
 
 #include <cstdint>
 #include <string>
@@ -11,16 +11,16 @@ class CWorldObject;
 
 namespace GRAPHICS
 {
-class CRTexture;
-
 // Height-map terrain: a regular grid of vertices whose heights come from
 // per-cell values, split into square blocks for drawing. This part holds the
-// mesh data, its construction and the grid queries; none of it touches GL.
+// mesh data, its construction and the grid queries; none of those touch GL.
+// Vertices take the graphics object's colour (COBase) when the map has no
+// cell colours.
 //
 // Grid space: gx grows towards local -x, gz towards local +z; vertex (i, k)
 // is entry i * (segments Z + 1) + k of the vertex arrays. Cell (c, r) is
 // entry r * segments X + c of the heights.
-class COHeightMap : public CBaseObject
+class COHeightMap : public COBase
 {
 public:
     // The result of GetCell: the corners around a grid point and the
@@ -101,9 +101,6 @@ public:
     std::vector<CWorldObject*> mShadowCasters;
     CRTexture* mShadowTexture = nullptr;
     std::vector<std::pair<CRTexture*, MATH::SVector4<float>>> mLayers;
-    // The graphics object's own colour, given to every vertex when the map
-    // has no cell colours.
-    MATH::SVector4<float> mBaseColor{1.0f, 1.0f, 1.0f, 1.0f};
     // Per-cell colours as last given (empty when none); kept so layer weights
     // can be recomputed when a layer is added.
     std::vector<MATH::SVector4<float>> mCellColors;

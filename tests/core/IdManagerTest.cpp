@@ -1,6 +1,7 @@
 #include "core/IDManager.h"
 #include "core/WorldObject.h"
 #include "gameplay/Behavior.h"
+#include "input/Input.h"
 #include "platform/base/Random.h"
 #include "tests/core/CoreTestSupport.h"
 
@@ -246,4 +247,23 @@ TEST_F(IdManagerTest, SetLocalPlayerMovesTheDriverAndTheRoundTime)
     EXPECT_EQ(ai->mFlags["Minutes"], 2.0f);
     EXPECT_EQ(ai->mFlags["Seconds"], 30.0f);
     EXPECT_EQ(ai->mFlags["Milliseconds"], 500.0f);
+}
+
+TEST_F(IdManagerTest, APeerTakingACarGetsItsNetworkInputSourceOnce)
+{
+    INPUT::CInputEngine* old = INPUT::CInputEngine::Instance;
+    {
+        INPUT::CInputEngine engine;
+        mIds.AcquireID(Car("AI", "EasyAI"), ID::ID_AI_PLAYER);
+        ASSERT_NE(mIds.AssignAIPlayerToPeer(), nullptr);
+        EXPECT_NE(dynamic_cast<INPUT::CVirtualInput*>(engine.FindSource("NetInput00000004")), nullptr);
+        // The peer times out and another takes the same car.
+        mIds.MakeAIPlayer(4);
+        ASSERT_NE(mIds.AssignAIPlayerToPeer(), nullptr);
+        int sources = 0;
+        for (CBaseObject* c = engine.Sources()->mChild; c; c = c->mNext)
+            sources += c->mName == "NetInput00000004";
+        EXPECT_EQ(sources, 1);
+    }
+    INPUT::CInputEngine::Instance = old;
 }

@@ -2,6 +2,12 @@
 // only inside a network namespace that the test makes for itself.
 #include "NetTestSupport.h"
 
+#include "core/GameLevel.h"
+#include "core/ObjectManager.h"
+#include "net/Network.h"
+#include "platform/WindowMessages.h"
+#include "tests/core/CoreTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -97,6 +103,8 @@ TEST(NetSockets, PortInUseMakesHostFail)
 {
     SNetworkParams params;
     params.bindAddress = Ip(127, 0, 0, 1);
+    params.broadcastAddress = Ip(127, 0, 0, 1);
+    params.discoveryPort = TestPort(2);
     params.discovery = false;
     CSocketEngine first(params), second(params);
     ASSERT_TRUE(first.engine->Host(TestPort(1), TestPort(0)));
@@ -134,6 +142,65 @@ TEST(NetNamespace, InsideNamespace)
     EXPECT_TRUE(Eventually([&] { return host.Printed("found you"); }, step));
 }
 
+// The game's own tree inside the namespace: the manager's "Network" node
+// hosts through its command, announces the current level, prints a
+// client's chat on the debug stream, and Escape on a race leaves the session.
+TEST(NetNamespace, InsideNamespaceTheManagerHosts)
+{
+    if (!std::getenv("TT_NET_NAMESPACE"))
+        GTEST_SKIP() << "runs only inside the namespace of NetNamespace.DiscoveryAndJoinByBroadcast";
+    CScopedTempDir dir("netmanager");
+    auto write = [](const std::string& path, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << text;
+    };
+    write("data/setup.dat", "[x]\n[unused]\n[data/levels.obt]\n[Race]\n");
+    write("data/levels.obt", "[MLV [LVL [BAS \"Main Menu\" N A] \"\" \"data/menu/o.obt\" \"\" 0 ] ]\n"
+                             "[RLV [LVL [BAS \"Race\" N A] \"\" \"data/race/o.obt\" \"\" 1 ] (8 4) ]\n");
+    write("data/menu/o.obt", "[BAS \"Menu Page\" N A]\n");
+    write("data/race/o.obt", "[BAS \"Game World\" N A]\n");
+    CObjectManager::SOptions headless;
+    headless.createWindow = false;
+    auto* manager = new CObjectManager("data/setup.dat", headless);
+    auto* network = dynamic_cast<NETWORK::CNetwork*>(manager->FindChild("Network"));
+    ASSERT_NE(network, nullptr);
+    ASSERT_EQ(manager->mNetwork, network);
+    for (int i = 0; i < 2000 && !(manager->mCurrentLevel && manager->mCurrentLevel->IsLoaded()); ++i)
+    {
+        manager->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    TakeDebugText();
+    EXPECT_TRUE(network->Command("host"));
+    EXPECT_EQ(TakeDebugText(), "Hosting a network session\n");
+
+    CSocketEngine client(SNetworkParams{});
+    std::string seen;
+    auto step = [&] {
+        manager->Update();
+        client.engine->Update(0.025);
+        seen += TakeDebugText();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    client.engine->Update(0.025);
+    ASSERT_TRUE(Eventually([&] { return client.engine->ServerCount() == 1; }, step, 5.0));
+    SServerInfo info;
+    client.engine->GetServerInfo(0, info);
+    EXPECT_EQ(info.GetLevelName(), "Race");
+    ASSERT_TRUE(client.engine->Join("127.0.0.1", HostPort, ClientPort));
+    client.engine->SendMessage(Chat("hello, manager"));
+    EXPECT_TRUE(Eventually([&] { return seen.find("hello, manager\n") != std::string::npos; }, step));
+
+    PLATFORM::SMessage escape;
+    escape.message = PLATFORM::WM_KEYDOWN;
+    escape.wParam = 27;
+    manager->ProcessMessage(escape);
+    EXPECT_FALSE(network->Connected());
+    EXPECT_TRUE(Eventually([&] { return client.engine->GetState() == 1; }, step));
+    delete manager;
+    TakeDebugText();
+}
+
 TEST(NetNamespace, DiscoveryAndJoinByBroadcast)
 {
     if (std::system("unshare -n true >/dev/null 2>&1") != 0)
@@ -143,7 +210,7 @@ TEST(NetNamespace, DiscoveryAndJoinByBroadcast)
         "ip link set lo up && ip link add tt0 type veth peer name tt1 && "
         "ip addr add 10.99.0.1/24 dev tt0 && ip link set tt0 up && ip link set tt1 up && "
         "ip route add default dev tt0 && "
-        "TT_NET_NAMESPACE=1 exec '" + self + "' --gtest_filter=NetNamespace.InsideNamespace";
+        "TT_NET_NAMESPACE=1 exec '" + self + "' --gtest_filter=NetNamespace.InsideNamespace*";
     const std::string logPath =
         (std::filesystem::temp_directory_path() / ("tt_namespace_" + std::to_string(getpid()) + ".log")).string();
     const std::string command = "timeout 30 unshare -n sh -c \"" + script + "\" > '" + logPath + "' 2>&1";
@@ -154,5 +221,5 @@ TEST(NetNamespace, DiscoveryAndJoinByBroadcast)
         GTEST_SKIP() << "could not set up the namespace's links: " << output;
     std::filesystem::remove(logPath);
     EXPECT_EQ(rc, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
 }

@@ -208,6 +208,11 @@ TEST(NetworkEngine, JoinsThatMustFail)
         EXPECT_EQ(s.host.engine->Peers().front().playerId, 0u);
         EXPECT_TRUE(s.Until([&] { return s.client.engine->GetState() == 3; }));
         EXPECT_FALSE(s.client.engine->HasMessage(4, MSG_PLAYER_ASSIGNMENT));
+        // When such a client goes silent, no car goes to the AI in its name.
+        s.net->SetFilter([](PLATFORM::CMemoryNetwork::SDatagram& d) { return d.from.ip != ClientIp; });
+        ASSERT_TRUE(Eventually([&] { return s.host.engine->ClientCount() == 0; },
+                               [&] { s.host.engine->Update(Frame); }));
+        EXPECT_TRUE(s.host.game.madeAI.empty());
     }
     {
         // With a player limit of 2 the second client gets no answer, and its
@@ -585,4 +590,59 @@ TEST(NetworkEngine, DiscoveryListenerCanBeRestarted)
         host.Send(p, PLATFORM::BroadcastAddress, DiscoveryPort);
         EXPECT_TRUE(Eventually([&] { return e.engine->ServerCount() == 1; }));
     }
+}
+
+TEST(NetworkEngine, AnUnreachablePeerDoesNotStarveTheOthers)
+{
+    // Sends to one address fail, as to a machine whose network has gone.
+    struct CFailingTransport : PLATFORM::IUdpTransport
+    {
+        std::unique_ptr<PLATFORM::IUdpTransport> inner;
+        std::uint32_t unreachable = 0;
+        std::unique_ptr<PLATFORM::IUdpSocket> Bind(std::uint32_t ip, std::uint16_t port, bool reuse,
+                                                   std::string& error) override
+        {
+            return inner->Bind(ip, port, reuse, error);
+        }
+        bool Send(const void* data, size_t size, const PLATFORM::SNetAddress& to, bool broadcast,
+                  std::string& error) override
+        {
+            if (to.ip == unreachable)
+            {
+                error = "sendto: Network is unreachable";
+                return false;
+            }
+            return inner->Send(data, size, to, broadcast, error);
+        }
+    };
+    auto net = PLATFORM::CMemoryNetwork::Create();
+    CFailingTransport transport;
+    transport.inner = net->CreateTransport(HostIp);
+    transport.unreachable = Ip(10, 0, 0, 2);
+    SNetworkParams params;
+    params.transport = &transport;
+    params.discovery = false;
+    CNetworkEngine host(ClientPort, HostPort, params);
+    CFakeGame game;
+    game.race = false;
+    host.SetGame(&game);
+    std::ostringstream debug;
+    host.SetDebugStream(debug);
+    ASSERT_TRUE(host.Host(ClientPort, HostPort));
+
+    CRawPeer gone(*net, Ip(10, 0, 0, 2), ClientPort);
+    CRawPeer here(*net, Ip(10, 0, 0, 3), ClientPort);
+    gone.Send(Packet(PACKET_JOIN_REQUEST, 0, 1), HostIp, HostPort);
+    ASSERT_TRUE(Eventually([&] { return host.ClientCount() == 1; }));
+    here.Send(Packet(PACKET_JOIN_REQUEST, 0, 1), HostIp, HostPort);
+    CNetPacket accept;
+    ASSERT_TRUE(here.Receive(accept));
+    ASSERT_EQ(host.ClientCount(), 2);
+    here.ReceiveAll();
+
+    host.Flush();
+    host.Flush();
+    auto packets = here.ReceiveAll();
+    ASSERT_FALSE(packets.empty());
+    EXPECT_EQ(packets.front().Header().Type(), PACKET_SNAPSHOT);
 }

@@ -1,5 +1,7 @@
 #include "PhysicsTestSupport.h"
 
+#include "core/ObjectFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -411,4 +413,33 @@ TEST(CollisionQuery, SegmentFindsTheNearestBody)
         EXPECT_EQ(hit, nullptr);
     }
     EXPECT_TRUE(world.mEngine->QuerySegment({{0, 0, 0}, {100, 0, 0}}, nullptr, nullptr));
+}
+
+TEST(CollisionSurfaces, TrackWallsLoadFromTheLevelFile)
+{
+    CBaseObject* chain = MANAGER::LoadObjectFile(std::string(TT_SOURCE_DIR) + "/data/levels/track/objects.obt");
+    CBaseObject* walls = nullptr;
+    for (CBaseObject* o = chain; o; o = o->mNext)
+        if (o->mName == "Collision Surfaces")
+            walls = o;
+    ASSERT_NE(walls, nullptr);
+    int count = 0;
+    for (CBaseObject* c = walls->mChild; c; c = c->mNext)
+    {
+        const auto* s = dynamic_cast<CCollisionSurface*>(c);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->IsValid());
+        // Every wall faces the origin.
+        const MATH::STriangle& t = s->mTriangles->first;
+        EXPECT_LT(MATH::Dot(t.normal, t.a), 0.0f);
+        ++count;
+    }
+    EXPECT_EQ(count, 4);
+    while (chain)
+    {
+        CBaseObject* next = chain->mNext;
+        chain->Unlink();
+        delete chain;
+        chain = next;
+    }
 }

@@ -1,4 +1,5 @@
 #include "core/DebugStream.h"
+#include "core/EngineLinks.h"
 #include "platform/GLWindow.h"
 #include "platform/MessageBox.h"
 #include "render/GraphicsEngine.h"
@@ -48,7 +49,7 @@ public:
 };
 
 // The game's own graphics settings, run from a copy of the runtime tree's
-// graphics folder.
+// data folder.
 class GraphicsEngineGLTest : public ::testing::Test
 {
 protected:
@@ -56,9 +57,8 @@ protected:
     {
         mOldDir = fs::current_path();
         mDir = fs::temp_directory_path() / ("tt_engine_gl_" + std::to_string(::getpid()));
-        fs::create_directories(mDir / "data");
-        fs::copy(fs::path(TT_RUNTIME_DIR) / "data" / "graphics", mDir / "data" / "graphics",
-                 fs::copy_options::recursive);
+        fs::create_directories(mDir);
+        fs::copy(fs::path(TT_RUNTIME_DIR) / "data", mDir / "data", fs::copy_options::recursive);
         fs::current_path(mDir);
         std::ifstream in("data/graphics/graphicsinit.dat");
         mSettings = GRAPHICS::ReadGraphicsSettings(in);
@@ -180,4 +180,43 @@ TEST_F(GraphicsEngineGLTest, ResourcesGoWhileTheContextIsStillCurrent)
     EXPECT_EQ(gDestroyedWithContext, 2);
     EXPECT_EQ(CGraphicsEngine::sGraphics, nullptr);
     EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+}
+
+namespace
+{
+// Pixels of the top-left corner that are nearly white.
+int WhitePixelsTopLeft(int width, int height, int windowHeight)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    glReadPixels(0, windowHeight - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int white = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        white += pixels[i] > 200 && pixels[i + 1] > 200 && pixels[i + 2] > 200;
+    return white;
+}
+}
+
+TEST_F(GraphicsEngineGLTest, LoadingTextIsWrittenTopLeftInTheMainFont)
+{
+    ASSERT_TRUE(mEngine->WindowOpen());
+    CBaseObject* font = mEngine->mResources->FindChild("MainFont");
+    ASSERT_TRUE(font) << "the resources file names a MainFont";
+    const int h = mEngine->mWindow->mHeight;
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    MANAGER::ENGINES::DrawLoadingText();
+    EXPECT_GT(WhitePixelsTopLeft(160, 40, h), 20);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // Without a font of that name (or with another kind of node under it)
+    // nothing is written.
+    font->Unlink();
+    CBaseObject* impostor = new CBaseObject("MainFont", OBJECT_TYPE_NONE);
+    mEngine->mResources->LinkNewChildren(impostor);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    MANAGER::ENGINES::DrawLoadingText();
+    EXPECT_EQ(WhitePixelsTopLeft(160, 40, h), 0);
+    delete font;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

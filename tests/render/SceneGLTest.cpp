@@ -354,3 +354,82 @@ TEST_F(SceneGLTest, WorldWithoutCameraBillboardWithoutWorldAndBlurSizes)
     EXPECT_TRUE(world.Command("blurresolution 0"));
     EXPECT_FALSE(world.mMotionBlur);
 }
+
+TEST_F(SceneGLTest, GraphicsObjectLookupsAcceptOnlyTheirClass)
+{
+    // A texture one level down in the resources: found by the command's
+    // deep search, not by a block's direct lookup.
+    auto* group = new CBaseObject("Group");
+    group->LinkNewChildren(new CRTexture("Deep", "data/updown.png"));
+    mEngine->mResources->LinkNewChildren(group);
+
+    std::istringstream block("[GRA [BAS \"G\" N A] \"\" (0.5,0.25,1,1) \"Deep\" 1 1]");
+    COBase object(block);
+    EXPECT_EQ(object.mTexture, nullptr);
+    EXPECT_TRUE(object.mUseDisplayList);
+    EXPECT_TRUE(object.mTransparent);
+    EXPECT_FLOAT_EQ(object.mColor.y, 0.25f);
+
+    CORE::DrainDebugStream();
+    const struct
+    {
+        const char* line;
+        const char* reply;
+        bool textured;
+    } cases[] = {
+        {"texture \"Deep\"", "New texture successfully set.\n", true},
+        {"texture \"MainFont\"", "Texture not found.\n", true}, // a font is not a texture; the old one stays
+        {"texture", "Texture removed.\n", false},
+        {"texture \"UpDown\"", "New texture successfully set.\n", true},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(object.Command(c.line)) << c.line;
+        EXPECT_EQ(CORE::DrainDebugStream(), c.reply) << c.line;
+        EXPECT_EQ(object.mTexture != nullptr, c.textured) << c.line;
+    }
+
+    std::istringstream fontAsTexture("[GRA [BAS \"F\" N A] \"\" (1,1,1,1) \"MainFont\" 0 0]");
+    EXPECT_EQ(COBase(fontAsTexture).mTexture, nullptr);
+    std::istringstream textureAsFont("[TXT [GRA [BAS \"T\" N A] \"\" (1,1,1,1) \"\" 0 0] \"UpDown\" \"x\" 0 0]");
+    COText text(textureAsFont);
+    EXPECT_EQ(text.mFont, nullptr);
+    EXPECT_EQ(text.GetTextWidth(), 0u);
+    std::istringstream sphereBlock(
+        "[SPH [GRA [BAS \"S\" N A] \"\" (1,1,1,1) \"\" 0 0] \"UpDown\" \"\" \"Flare\"]");
+    COSphere sphere(sphereBlock);
+    EXPECT_EQ(sphere.mFine, nullptr);
+    EXPECT_NE(sphere.mBillboard, nullptr);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(SceneGLTest, SphereDetailByDistanceAndRadiusByScale)
+{
+    EXPECT_EQ(COSphere::LevelFor(299.9f * 299.9f), COSphere::ELevel::Fine);
+    EXPECT_EQ(COSphere::LevelFor(300.0f * 300.0f), COSphere::ELevel::Coarse);
+    EXPECT_EQ(COSphere::LevelFor(399.9f * 399.9f), COSphere::ELevel::Coarse);
+    EXPECT_EQ(COSphere::LevelFor(400.0f * 400.0f), COSphere::ELevel::Billboard);
+
+    auto* quadric = new CRQuadric("Q2", 8, 6, 2.0, 2.0, 1.0);
+    mEngine->mResources->LinkNewChildren(quadric);
+    EXPECT_FALSE(quadric->mTextured);
+    std::istringstream read("[QUD [BAS \"Q\" N A] 8 6 1.5 1.5 1]");
+    CRQuadric fromFile(read);
+    EXPECT_TRUE(fromFile.mTextured);
+    EXPECT_DOUBLE_EQ(fromFile.mRadius1, 1.5);
+    EXPECT_NE(fromFile.SphereList(), 0u);
+
+    std::istringstream owner("[GAM [BAS \"Owner\" P A] (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 3 0]");
+    std::unique_ptr<CBaseObject> game(MANAGER::LoadObjectText(owner));
+    ASSERT_NE(game, nullptr);
+    auto* sphere = new COSphere("Ball", "Q2");
+    game->LinkNewChildren(sphere);
+    EXPECT_FLOAT_EQ(sphere->GetRadius(), 6.0f);
+
+    // Without any of its pieces a sphere draws nothing and fails nothing.
+    COSphere empty("Empty", "None");
+    Clear();
+    empty.Draw();
+    EXPECT_RGB(Pixel(W / 2, H / 2), 0, 0, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}

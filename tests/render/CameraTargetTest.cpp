@@ -1,0 +1,106 @@
+#include "core/GameLevel.h"
+#include "core/GameObject.h"
+#include "core/ObjectManager.h"
+#include "render/Camera.h"
+#include "render/GameWorld.h"
+#include "tests/core/CoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+using namespace GRAPHICS;
+
+namespace
+{
+void Write(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+}
+
+// A headless game whose first level is a world with a car, a plain node and
+// a tracking and an orbital camera.
+class CameraTargetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Write("data/setup.dat", "[Data/graphics/graphicsinit.dat]\n[unused]\n[data/levels.obt]\n[Scene]\n");
+        Write("data/levels.obt", "[LVL [BAS \"Scene\" N A] \"\" \"data/scene/o.obt\" \"\" 0 ]\n");
+        Write("data/scene/cams.obt", "[TRC [CAM [BAS \"Track\" N A] (0,10,0) (1,2,3)] \"Car\"]\n"
+                                     "[ORC [TRC [CAM [BAS \"Orbit\" N A] (0,10,20) (0,0,0)] \"\"] 0]\n");
+        Write("data/scene/o.obt",
+              "[GWO [BAS \"Game World\" N A] (0,0,0,1) (1,1,1,1) (0,1,0,0) \"data/scene/cams.obt\" \"Track\"]\n"
+              "\t[GAM [BAS \"Car\" P A] (5,0,7) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0]\n"
+              "\t[BAS \"Plain\" N A]\n");
+        CObjectManager::SOptions headless;
+        headless.createWindow = false;
+        mManager = new CObjectManager("data/setup.dat", headless);
+        for (int i = 0; i < 2000 && !(mManager->mCurrentLevel && mManager->mCurrentLevel->IsLoaded()); ++i)
+        {
+            mManager->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(mManager->mCurrentLevel && mManager->mCurrentLevel->IsLoaded());
+        mWorld = dynamic_cast<CGameWorld*>(mManager->mCurrentLevel->mGameWorld);
+        ASSERT_NE(mWorld, nullptr);
+        TakeDebugText();
+    }
+    void TearDown() override
+    {
+        delete CObjectManager::sManager;
+        TakeDebugText();
+    }
+
+    CScopedTempDir mDir{"camera_target"};
+    CObjectManager* mManager = nullptr;
+    CGameWorld* mWorld = nullptr;
+};
+} // namespace
+
+TEST_F(CameraTargetTest, TargetIsLookedUpEachFrameWithItsClassChecked)
+{
+    auto* camera = dynamic_cast<CTrackingCamera*>(mWorld->Camera());
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->mTargetName, "Car"); // read, but not used to find the target
+
+    // No local player yet: the view point stays.
+    SCameraInput input;
+    camera->Step(input);
+    EXPECT_EQ(camera->mViewPoint, CCamera::SVector3(1, 2, 3));
+
+    EXPECT_TRUE(camera->Command("target \"Plain\""));
+    EXPECT_EQ(TakeDebugText(), "Target not found.\n");
+    EXPECT_TRUE(camera->Command("target \"Car\""));
+    EXPECT_EQ(TakeDebugText(), "New target set.\n");
+
+    auto* car = dynamic_cast<CGameObject*>(mWorld->FindChild("Car"));
+    ASSERT_NE(car, nullptr);
+    camera->Step(input);
+    EXPECT_EQ(camera->mViewPoint, CCamera::SVector3(5, 0, 7));
+    car->mPosition = CCamera::SVector3(-1, 4, 9);
+    camera->Step(input);
+    EXPECT_EQ(camera->mViewPoint, CCamera::SVector3(-1, 4, 9));
+
+    // The orbital camera adds its target's velocity to its own.
+    ASSERT_TRUE(mWorld->SetCamera("Orbit"));
+    auto* orbit = dynamic_cast<COrbitalCamera*>(mWorld->Camera());
+    ASSERT_NE(orbit, nullptr);
+    orbit->SetTarget(car);
+    car->mVelocity = CCamera::SVector3(2, 0, 0);
+    orbit->Step(input);
+    EXPECT_EQ(orbit->mViewPoint, car->mPosition);
+    EXPECT_FLOAT_EQ(orbit->mVelocity.x, 2.0f);
+
+    // A target that is removed is simply no longer found.
+    delete car;
+    camera->Step(input);
+    orbit->Step(input);
+    EXPECT_EQ(camera->Target(), nullptr);
+    EXPECT_EQ(camera->mViewPoint, CCamera::SVector3(-1, 4, 9));
+    camera->PrintDebug(0);
+    EXPECT_NE(TakeDebugText().find("Target: NONE"), std::string::npos);
+}
