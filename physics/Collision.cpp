@@ -66,7 +66,11 @@ void CPhysicsEngine::InitializeLevel(GRAPHICS::COHeightMap* groundMap, CBaseObje
     mCellWidth = mCellDepth = BaseCellSize;
 
     if (!groundMap)
-        return; // a level without terrain (menus): bodies fall freely
+    {
+        // A level without terrain (menus): bodies fall freely.
+        sDebugOut << "PHYSICS: the level has no ground map; no collision grid." << std::endl;
+        return;
+    }
 
     GRAPHICS::COHeightMap& map = *groundMap;
     const double extentX = double(map.mScale.x) * map.mSizeX;

@@ -9,7 +9,10 @@
 #include "core/ObjectManager.h"
 #include "render/GameWorld.h"
 #include "render/GraphicsEngine.h"
+#include "render/HeightMap.h"
 #include "render/ShaderProgram.h"
+
+#include <cmath>
 
 namespace GRAPHICS
 {
@@ -136,7 +139,23 @@ const std::string& GameObjectName(const CGameObject* object)
     return object ? object->mName : none;
 }
 
-bool GroundHeight(float, float, float*) { return false; }
+bool GroundHeight(float x, float z, float* height)
+{
+    CObjectManager* manager = Manager();
+    auto* level = manager ? dynamic_cast<MANAGER::CRaceLevel*>(manager->mCurrentLevel) : nullptr;
+    auto* map = level ? dynamic_cast<COHeightMap*>(level->mGroundMap) : nullptr;
+    if (!map)
+        return false;
+    // Heights are relative to the object the terrain belongs to.
+    MATH::SVector3<float> owner;
+    if (const auto* game = dynamic_cast<const CGameObject*>(map->mParent))
+        owner = game->mPosition;
+    const float h = map->GetHeight(map->WorldToGrid(MATH::SVector2<float>(x - owner.x, z - owner.z)));
+    if (!std::isfinite(h))
+        return false;
+    *height = h + owner.y;
+    return true;
+}
 bool OwnerPose(const CBaseObject* graphicsObject, MATH::SVector3<float>* position, float* scale)
 {
     const CBaseObject* owner = graphicsObject ? graphicsObject->mParent : nullptr;

@@ -56,6 +56,7 @@ TEST(CollisionGrid, MissingOrEmptyGroundGivesNoGrid)
     world.mEngine->InitializeLevel(nullptr, nullptr); // a menu level
     EXPECT_TRUE(world.mEngine->IsActive());
     EXPECT_TRUE(world.mEngine->mGrid.empty());
+    EXPECT_NE(CORE::DrainDebugStream().find("PHYSICS:"), std::string::npos);
 
     GRAPHICS::COHeightMap flat("flat", 0, 100, 4, 4, std::vector<float>(16, 0));
     CORE::DrainDebugStream();

@@ -3,6 +3,7 @@
 #include "core/ObjectManager.h"
 #include "render/Camera.h"
 #include "render/GameWorld.h"
+#include "render/HeightMap.h"
 #include "tests/core/CoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,13 +30,14 @@ protected:
     void SetUp() override
     {
         Write("data/setup.dat", "[Data/graphics/graphicsinit.dat]\n[unused]\n[data/levels.obt]\n[Scene]\n");
-        Write("data/levels.obt", "[LVL [BAS \"Scene\" N A] \"\" \"data/scene/o.obt\" \"\" 0 ]\n");
+        Write("data/levels.obt", "[RLV [LVL [BAS \"Scene\" N A] \"\" \"data/scene/o.obt\" \"\" 0 ] (8 4) ]\n");
         Write("data/scene/cams.obt", "[TRC [CAM [BAS \"Track\" N A] (0,10,0) (1,2,3)] \"Car\"]\n"
                                      "[ORC [TRC [CAM [BAS \"Orbit\" N A] (0,10,20) (0,0,0)] \"\"] 0]\n");
         Write("data/scene/o.obt",
               "[GWO [BAS \"Game World\" N A] (0,0,0,1) (1,1,1,1) (0,1,0,0) \"data/scene/cams.obt\" \"Track\"]\n"
               "\t[GAM [BAS \"Car\" P A] (5,0,7) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0]\n"
-              "\t[BAS \"Plain\" N A]\n");
+              "\t[BAS \"Plain\" N A]\n"
+              "\t[GAM [BAS \"Ground Map\" N A] (0,5,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0]\n");
         CObjectManager::SOptions headless;
         headless.createWindow = false;
         mManager = new CObjectManager("data/setup.dat", headless);
@@ -103,4 +105,36 @@ TEST_F(CameraTargetTest, TargetIsLookedUpEachFrameWithItsClassChecked)
     EXPECT_EQ(camera->mViewPoint, CCamera::SVector3(-1, 4, 9));
     camera->PrintDebug(0);
     EXPECT_NE(TakeDebugText().find("Target: NONE"), std::string::npos);
+}
+
+TEST_F(CameraTargetTest, OrbitKeepsTenUnitsAboveTheGround)
+{
+    auto* level = dynamic_cast<MANAGER::CRaceLevel*>(mManager->mCurrentLevel);
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(mWorld->SetCamera("Orbit"));
+    auto* orbit = dynamic_cast<COrbitalCamera*>(mWorld->Camera());
+    ASSERT_NE(orbit, nullptr);
+    orbit->mViewPoint = CCamera::SVector3(0, 0, 0);
+    orbit->mRadius = 20.0f;
+    orbit->mAngularVelocity = 0.0f;
+    SCameraInput input;
+
+    // No ground map: no clearance, the eye may sink below 0.
+    orbit->mVerticalOffset = -50.0f;
+    orbit->Step(input);
+    EXPECT_FLOAT_EQ(orbit->mPosition.y, -50.0f);
+
+    // A flat terrain 20 high on an owner 5 up: the floor is 25, the eye 35.
+    auto* owner = mWorld->FindChild("Ground Map");
+    ASSERT_NE(owner, nullptr);
+    auto* map = new GRAPHICS::COHeightMap("Terrain", 400.0f, 400.0f, 4, 4, std::vector<float>(16, 20.0f));
+    owner->LinkNewChildren(map);
+    level->mGroundMap = map;
+    const float ground = map->GetHeight(map->WorldToGrid(MATH::SVector2<float>(0, 20))) + 5.0f;
+    orbit->Step(input);
+    EXPECT_FLOAT_EQ(orbit->mPosition.y, ground + 10.0f);
+    orbit->mVerticalOffset = ground + 30.0f;
+    orbit->Step(input);
+    EXPECT_FLOAT_EQ(orbit->mPosition.y, ground + 30.0f); // above it: left alone
+    level->mGroundMap = nullptr;
 }
