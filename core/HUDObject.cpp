@@ -1,7 +1,7 @@
 #include "core/HUDObject.h"
 
 #include "core/ObjectLinks.h"
-#include "core/GameObject.h"
+#include "core/Kinematics.h"
 #include "core/MemoryManager.h"
 #include "core/WorldObject.h"
 #include "gameplay/Behavior.h"
@@ -138,59 +138,23 @@ void CHUDObject::Draw()
 
 bool CHUDObject::Command(const std::string& line)
 {
-    struct SVectorCommand
-    {
-        const char* word;
-        MATH::SVector2<float> CHUDObject::*field;
-        const char* reply;
-    };
-    struct SNumberCommand
-    {
-        const char* word;
-        float CHUDObject::*field;
-        const char* reply;
-    };
-    static const SVectorCommand vectors[] = {
+    static const SFieldCommand<CHUDObject, MATH::SVector2<float>> vectors[] = {
         {"position", &CHUDObject::mPosition, "Position set."},
         {"velocity", &CHUDObject::mVelocity, "Velocity set."},
         {"acceleration", &CHUDObject::mAcceleration, "Acceleration set."},
         {"scale", &CHUDObject::mScale, "Scaling set."},
         {"scalerate", &CHUDObject::mScaleRate, "Scaling rate set."},
     };
-    static const SNumberCommand numbers[] = {
+    static const SFieldCommand<CHUDObject, float> numbers[] = {
         {"angle", &CHUDObject::mAngle, "Angle set."},
         {"avelocity", &CHUDObject::mAngularVelocity, "Angular velocity set."},
         {"aacceleration", &CHUDObject::mAngularAcceleration, "Angular acceleration set."},
     };
     const std::string word = CommandWord(line);
-    for (const SVectorCommand& c : vectors)
-    {
-        if (word != c.word)
-            continue;
-        float v[2];
-        if (!ReadCommandNumbers(line, v, 2))
-        {
-            DebugLine(std::string("Usage: ") + c.word + " x y");
-            return false;
-        }
-        this->*c.field = MATH::SVector2<float>(v[0], v[1]);
-        DebugLine(c.reply);
-        return true;
-    }
-    for (const SNumberCommand& c : numbers)
-    {
-        if (word != c.word)
-            continue;
-        float v;
-        if (!ReadCommandNumbers(line, &v, 1))
-        {
-            DebugLine(std::string("Usage: ") + c.word + " value");
-            return false;
-        }
-        this->*c.field = v;
-        DebugLine(c.reply);
-        return true;
-    }
+    if (const std::optional<bool> done = RunFieldCommand(*this, word, line, vectors))
+        return *done;
+    if (const std::optional<bool> done = RunFieldCommand(*this, word, line, numbers))
+        return *done;
     return CBaseObject::Command(line);
 }
 
@@ -198,14 +162,7 @@ void CHUDObject::PrintDebug(int indent)
 {
     CBaseObject::PrintDebug(indent);
     const std::string pad(static_cast<size_t>(indent + 1 > 0 ? indent + 1 : 0) * 2, ' ');
-    sDebugOut << pad << "Position: " << mPosition << std::endl;
-    sDebugOut << pad << "Velocity: " << mVelocity << std::endl;
-    sDebugOut << pad << "Acceleration: " << mAcceleration << std::endl;
-    sDebugOut << pad << "Angle: " << mAngle << std::endl;
-    sDebugOut << pad << "Angular Velocity: " << mAngularVelocity << std::endl;
-    sDebugOut << pad << "Angular Acceleration: " << mAngularAcceleration << std::endl;
-    sDebugOut << pad << "Scale: " << mScale << std::endl;
-    sDebugOut << pad << "Scale Rate: " << mScaleRate << std::endl;
+    PrintKinematics(sDebugOut, pad, *this);
 }
 
 void CHUDObject::ReadFile(std::istream& in)
