@@ -155,20 +155,6 @@ void CGameObject::PrintDebug(int indent)
     PrintKinematics(sDebugOut, pad, *this);
 }
 
-bool CGameObject::SkipToVector(std::istream& in)
-{
-    int c;
-    while ((c = in.get()) != EOF)
-    {
-        if (c == '(')
-        {
-            in.unget();
-            return true;
-        }
-    }
-    return false;
-}
-
 void CGameObject::ReadGameBlock(std::istream& in)
 {
     ReadBlockOpening(in);
@@ -179,7 +165,7 @@ void CGameObject::ReadGameBlock(std::istream& in)
                                         &mAngle, &mAngularVelocity, &mAngularAcceleration};
     for (MATH::SVector3<float>* v : vectors)
     {
-        if (!SkipToVector(in))
+        if (!SkipToMark(in, '('))
             return;
         MATH::SVector3<float> read;
         if (!(in >> read))

@@ -45,6 +45,4 @@ public:
 protected:
     // Reads the "GAM" block; shared by the readers of derived classes.
     void ReadGameBlock(std::istream& in);
-    // Skips every character up to the next "(" and puts it back.
-    static bool SkipToVector(std::istream& in);
 };

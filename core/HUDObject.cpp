@@ -4,8 +4,6 @@
 #include "core/Kinematics.h"
 #include "core/MemoryManager.h"
 #include "core/WorldObject.h"
-#include "gameplay/Behavior.h"
-#include "gameplay/BehaviorRegistry.h"
 
 namespace
 {
@@ -19,13 +17,8 @@ constexpr float RADIANS_TO_DEGREES = 57.2957763671875f;
 
 bool ReadVector2(std::istream& in, MATH::SVector2<float>& v)
 {
-    int c;
-    while ((c = in.get()) != EOF && c != '(')
-    {
-    }
-    if (c == EOF)
+    if (!SkipToMark(in, '('))
         return false;
-    in.unget();
     MATH::SVector2<float> read;
     if (!(in >> read))
     {
@@ -54,6 +47,7 @@ CHUDObject::CHUDObject(const std::string& name, MATH::SVector2<float> position)
 
 CHUDObject::CHUDObject(const CHUDObject& other)
     : CBaseObject(other),
+      CBehaviorOwner(other),
       mPosition(other.mPosition),
       mVelocity(other.mVelocity),
       mAcceleration(other.mAcceleration),
@@ -61,8 +55,7 @@ CHUDObject::CHUDObject(const CHUDObject& other)
       mAngularVelocity(other.mAngularVelocity),
       mAngularAcceleration(other.mAngularAcceleration),
       mScale(other.mScale),
-      mScaleRate(other.mScaleRate),
-      mBehaviors(other.mBehaviors)
+      mScaleRate(other.mScaleRate)
 {
 }
 
@@ -78,41 +71,9 @@ CBaseObject* CHUDObject::Clone()
     return new CHUDObject(*this);
 }
 
-BEHAVIOR::CBehavior* CHUDObject::AddBehavior(const std::string& name)
-{
-    BEHAVIOR::CBehavior* prototype = BEHAVIOR::GetBehavior(name);
-    if (!prototype)
-        return nullptr;
-    BEHAVIOR::CBehavior* behavior = prototype->Clone();
-    mBehaviors.Add(behavior);
-    return behavior;
-}
-
-void CHUDObject::AddBehavior(BEHAVIOR::CBehavior* behavior)
-{
-    mBehaviors.Add(behavior);
-}
-
-void CHUDObject::RemoveBehavior(const std::string& name)
-{
-    mBehaviors.FlagRemoved(name);
-}
-
-BEHAVIOR::CBehavior* CHUDObject::GetBehavior(const std::string& name) const
-{
-    return mBehaviors.Get(name);
-}
-
 void CHUDObject::SetGraphicsObject(const std::string& name)
 {
-    CBaseObject* root = CORE::TemplateRoot();
-    if (!root || name.empty())
-        return;
-    CBaseObject* graphicsTemplate = root->FindObject(name);
-    if (!graphicsTemplate)
-        return;
-    if (CBaseObject* copy = graphicsTemplate->Clone())
-        LinkNewChildren(copy);
+    LinkGraphicsTemplate(this, name);
 }
 
 void CHUDObject::Update()
@@ -198,11 +159,7 @@ void CHUDObject::ReadFile(std::istream& in)
         return;
     SetGraphicsObject(graphicsName);
     ReadGraphicsCommands(in, mChild);
-    std::string behaviors;
-    int c;
-    while ((c = in.get()) != EOF && c != '"')
-        behaviors += static_cast<char>(c);
-    for (const std::string& name : SplitBehaviorNames(behaviors))
+    for (const std::string& name : SplitBehaviorNames(ReadToQuote(in)))
         AddBehavior(name);
     SkipToBlockEnd(in);
 }
