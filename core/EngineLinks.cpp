@@ -15,7 +15,7 @@ namespace
 // Held here until the graphics engine takes the template root over.
 CBaseObject* sTemplateRoot = nullptr;
 
-CBaseObject* PlainEngine(const char* name)
+[[maybe_unused]] CBaseObject* PlainEngine(const char* name)
 {
     CBaseObject* node = new CBaseObject(name, OBJECT_TYPE_NONE);
     node->SetDeletable(false);
@@ -30,7 +30,7 @@ CBaseObject* CreateGraphicsEngine(const std::string& settingsFile, PLATFORM::WND
 // Input: input/CoreLinks.cpp.
 // Network: net/CoreLinks.cpp.
 // Sound: sound/CoreLinks.cpp.
-CBaseObject* CreateConsole(int, int) { return PlainEngine("Console"); }
+// Console: console/CoreLinks.cpp.
 
 void GetWindowSize(int& width, int& height)
 {
@@ -53,11 +53,6 @@ bool GraphicsFailed()
     return g && !g->WindowOpen();
 }
 
-bool ConsoleVirtualKey(unsigned char, int, int) { return false; }
-bool ConsoleKeyboard(unsigned char, int, int) { return false; }
-void ConsoleMouseMove(int, int) {}
-void ConsoleMouseButton(PLATFORM::UINT, int, int) {}
-void ConsoleResize(int, int) {}
 
 void ResetIds() { ID::CIDManager::Instance().Reset(); }
 void ResetTeams() {}

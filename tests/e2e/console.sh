@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The real game under Xvfb: the console key opens the console over the game,
+# a typed remark reaches the HTML log, Escape on the open console does not
+# quit, "quit" ends the game with status 0, and the persistent variables are
+# written at exit and read back at the next start.
+set -u
+runtime=$1
+work=$(mktemp -d)
+game=
+trap '[ -n "$game" ] && kill "$game" 2>/dev/null; rm -rf "$work"' EXIT
+cp -r "$runtime"/. "$work"/
+rm -f "$work/MEMORYLEAKS.txt" "$work/data/console/config.ini"
+
+fail() { echo "FAIL: $*"; cat "$work/stderr.txt"; exit 1; }
+
+start() {
+  (cd "$work" && ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
+  game=$!
+  win=
+  for _ in $(seq 1 100); do
+    win=$(xdotool search --name '^Tintrace$' 2>/dev/null | head -n 1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || fail "no window titled Tintrace"
+  sleep 1
+  xdotool windowfocus --sync "$win" 2>/dev/null
+}
+
+stop_by_quit() {
+  xdotool type --window "$win" --delay 20 "quit" 2>/dev/null
+  xdotool key --window "$win" Return 2>/dev/null
+  for _ in $(seq 1 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$game" 2>/dev/null && fail "quit did not end the game"
+  wait "$game"; status=$?
+  game=
+  [ "$status" -eq 0 ] || fail "exit status $status"
+}
+
+log="$work/data/console/logfile.html"
+start
+xdotool key --window "$win" grave 2>/dev/null
+sleep 0.3
+xdotool type --window "$win" --delay 20 "rem console check 42" 2>/dev/null
+xdotool key --window "$win" Return 2>/dev/null
+xdotool type --window "$win" --delay 20 "game_autopause 0" 2>/dev/null
+xdotool key --window "$win" Return 2>/dev/null
+xdotool key --window "$win" Escape 2>/dev/null
+sleep 0.5
+kill -0 "$game" 2>/dev/null || fail "Escape in the open console ended the game"
+grep -q "console check 42" "$log" || fail "the remark is not in the log"
+grep -q "Paused by autopause." "$log" || fail "opening the console did not pause the game"
+xdotool key --window "$win" grave 2>/dev/null
+sleep 0.3
+stop_by_quit
+grep -q "^game_autopause 0$" "$work/data/console/config.ini" || fail "config.ini: $(cat "$work/data/console/config.ini")"
+
+# The next start reads the value back.
+start
+xdotool key --window "$win" grave 2>/dev/null
+sleep 0.3
+xdotool type --window "$win" --delay 20 "game_autopause" 2>/dev/null
+xdotool key --window "$win" Return 2>/dev/null
+sleep 0.3
+grep -q '"game_autopause" : "0"' "$log" || fail "game_autopause was not read back"
+stop_by_quit
+[ -e "$work/MEMORYLEAKS.txt" ] && fail "leak report: $(cat "$work/MEMORYLEAKS.txt")"
+echo "PASS"
