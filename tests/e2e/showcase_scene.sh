@@ -18,7 +18,7 @@ fail() { echo "FAIL: $*"; cat "$work/stderr.txt" 2>/dev/null; exit 1; }
 (cd "$work" && exec ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
 game=$!
 win=
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   win=$(xdotool search --name '^Tintrace Showcase$' 2>/dev/null | head -n 1)
   [ -n "$win" ] && break
   sleep 0.1

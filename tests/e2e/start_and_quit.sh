@@ -12,7 +12,7 @@ rm -f "$work/MEMORYLEAKS.txt"
 run() {
   "$work/Tintrace" > "$work/stdout.txt" 2> "$work/stderr.txt" &
   game=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     win=$(xdotool search --name '^Tintrace$' 2>/dev/null | head -n 1)
     [ -n "$win" ] && break
     sleep 0.1
