@@ -28,8 +28,12 @@ geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
 sleep 1
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
 xdotool windowfocus --sync "$win" 2>/dev/null
-xdotool key --window "$win" Escape 2>/dev/null
-for _ in $(seq 1 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+# Escape is ignored while the first level loads, so press it until the game ends.
+for _ in $(seq 1 60); do
+  kill -0 "$game" 2>/dev/null || break
+  xdotool key --window "$win" Escape 2>/dev/null
+  sleep 0.5
+done
 kill -0 "$game" 2>/dev/null && fail "Escape on the main menu did not end the game"
 wait "$game"; status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
