@@ -1,9 +1,5 @@
 #include "render/HeightMap.h"
 
-#include "platform/base/DataPath.h"
-#include "render/ImageFile.h"
-#include "render/RenderServices.h"
-
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -64,12 +60,6 @@ COHeightMap::COHeightMap(const COHeightMap& other)
         Build();
 }
 
-COHeightMap::COHeightMap(std::istream& in) : COBase(SDefer{})
-{
-    mColor = MATH::SVector4<float>(WhiteColour[0], WhiteColour[1], WhiteColour[2], WhiteColour[3]);
-    ReadFile(in);
-}
-
 COHeightMap::~COHeightMap()
 {
     // Names exist only once a draw compiled them, so a map that was never
@@ -94,145 +84,6 @@ void COHeightMap::MakeFlat()
     mCellColors.clear();
     mColors.clear();
     mLayerWeights.clear();
-}
-
-namespace
-{
-constexpr float ByteScale = 0.003921569f; // 1/255
-
-struct SImage
-{
-    GRAPHICS::IMAGEFILE::SImageFile image;
-    ~SImage() { GRAPHICS::IMAGEFILE::FreeImage(image); }
-};
-
-bool ReadColour(std::istream& in, MATH::SVector4<float>& c)
-{
-    if (!(in >> c))
-    {
-        in.clear();
-        return false;
-    }
-    c = MATH::SVector4<float>(c.x * ByteScale, c.y * ByteScale, c.z * ByteScale, c.w * ByteScale);
-    return true;
-}
-}
-
-bool COHeightMap::LoadHeights(const std::string& file)
-{
-    std::string error;
-    SImage img{IMAGEFILE::LoadPNG(PLATFORM::ResolveDataPath(file).c_str(), &error)};
-    const IMAGEFILE::SImageFile& im = img.image;
-    if (!im.pixels || im.width <= 0 || im.height <= 0 || im.bytesPerPixel <= 0)
-    {
-        sDebugOut << "HEIGHTMAP: height image \"" << file << "\" cannot be read (" << error
-                  << "); using one flat cell." << std::endl;
-        MakeFlat();
-        return false;
-    }
-    mSegmentsX = im.width;
-    mSegmentsZ = im.height;
-    const std::size_t cells = static_cast<std::size_t>(im.width) * static_cast<std::size_t>(im.height);
-    mHeights.resize(cells);
-    for (std::size_t i = 0; i < cells; ++i)
-        mHeights[i] = im.pixels[i * static_cast<std::size_t>(im.bytesPerPixel)] * ByteScale;
-    return true;
-}
-
-void COHeightMap::LoadColours(const std::string& file)
-{
-    std::string error;
-    SImage img{IMAGEFILE::LoadPNG(PLATFORM::ResolveDataPath(file).c_str(), &error)};
-    const IMAGEFILE::SImageFile& im = img.image;
-    if (!im.pixels || im.bytesPerPixel <= 0)
-    {
-        sDebugOut << "HEIGHTMAP: colour image \"" << file << "\" cannot be read (" << error << "); ignored."
-                  << std::endl;
-        return;
-    }
-    if (im.width != mSegmentsX || im.height != mSegmentsZ)
-    {
-        sDebugOut << "HEIGHTMAP: colour image \"" << file << "\" is " << im.width << "x" << im.height
-                  << ", the height image " << mSegmentsX << "x" << mSegmentsZ << "; ignored." << std::endl;
-        return;
-    }
-    // Grey images give grey colours; without an alpha channel alpha is 255.
-    const int bpp = im.bytesPerPixel;
-    std::vector<MATH::SVector4<float>> cells(static_cast<std::size_t>(im.width) * static_cast<std::size_t>(im.height));
-    for (std::size_t i = 0; i < cells.size(); ++i)
-    {
-        const unsigned char* p = im.pixels + i * static_cast<std::size_t>(bpp);
-        const unsigned char r = p[0];
-        const unsigned char g = bpp >= 3 ? p[1] : p[0];
-        const unsigned char b = bpp >= 3 ? p[2] : p[0];
-        const unsigned char a = bpp == 4 ? p[3] : bpp == 2 ? p[1] : 255;
-        cells[i] = MATH::SVector4<float>(r * ByteScale, g * ByteScale, b * ByteScale, a * ByteScale);
-    }
-    SetCellColours(cells);
-}
-
-void COHeightMap::ReadFile(std::istream& in)
-{
-    ReadBlockOpening(in);
-    SkipToBaseBlock(in);
-    ReadGraphicsBlock(in);
-
-    if (!(in >> mSizeX >> mSizeZ))
-    {
-        in.clear();
-        sDebugOut << "HEIGHTMAP: " << mName << " has no readable size." << std::endl;
-    }
-
-    std::string heightFile, colourFile;
-    ReadQuoted(in, heightFile);
-    mHeights.clear();
-    mCellColors.clear();
-    mColors.clear();
-    mLayerWeights.clear();
-    mLayers.clear();
-    if (heightFile.empty())
-        MakeFlat();
-    else
-        LoadHeights(heightFile);
-
-    ReadQuoted(in, colourFile);
-    if (!colourFile.empty())
-        LoadColours(colourFile);
-
-    while (in && in.peek() != '(' && in.peek() != EOF)
-        in.get();
-    MATH::SVector3<float> scale(1.0f, 1.0f, 1.0f);
-    if (in >> scale)
-        mScale = scale;
-    else
-    {
-        in.clear();
-        sDebugOut << "HEIGHTMAP: " << mName << " has no readable scale." << std::endl;
-    }
-    int blockSize = 0;
-    if (!(in >> blockSize) || !SetBlockSize(blockSize))
-    {
-        in.clear();
-        sDebugOut << "HEIGHTMAP: " << mName << " block size refused; using " << mBlockSize << "." << std::endl;
-    }
-
-    int c;
-    while ((c = in.get()) != EOF && c != ']')
-    {
-        if (c != '"')
-            continue;
-        std::string texture;
-        while ((c = in.get()) != EOF && c != '"')
-            texture += static_cast<char>(c);
-        MATH::SVector4<float> key;
-        if (c == EOF || !ReadColour(in, key))
-        {
-            sDebugOut << "HEIGHTMAP: layer \"" << texture << "\" has no readable key colour." << std::endl;
-            continue;
-        }
-        AddLayer(FindTexture(texture), key);
-    }
-    Build();
 }
 
 bool COHeightMap::SetBlockSize(int blockSize)
@@ -418,8 +269,6 @@ void COHeightMap::Build()
         if (list != 0)
             mStaleDisplayLists.push_back(list);
     mDisplayLists.assign(mBoundingSpheres.size(), 0u);
-
-    mShadowTexture = FindTextureDeep("Shadow");
 }
 
 void COHeightMap::CalculateNormals(int x0, int z0, int x1, int z1)

@@ -45,15 +45,12 @@ public:
     COHeightMap(const std::string& name, float sizeX, float sizeZ, int segmentsX, int segmentsZ,
                 const std::vector<float>& heights);
     COHeightMap(const COHeightMap& other);
-    // Object-file block "HMP".
-    explicit COHeightMap(std::istream& in);
     ~COHeightMap() override;
 
     void Update() override {}
     CBaseObject* Clone() override;
     bool Command(const std::string& line) override;
     void PrintDebug(int indent) override;
-    void ReadFile(std::istream& in) override;
 
     // Local x, z (relative to the owner) to grid coordinates; unclamped.
     MATH::SVector2<float> WorldToGrid(const MATH::SVector2<float>& p) const;
@@ -109,11 +106,6 @@ public:
     std::vector<MATH::SVector4<float>> mCellColors;
 
 private:
-    // Heights from the first byte of each pixel of a grey image; false (a
-    // flat cell and a line) when the file cannot be read.
-    bool LoadHeights(const std::string& file);
-    // One RGBA colour per cell from an image of the height image's size.
-    void LoadColours(const std::string& file);
     void MakeFlat();
     void ComputeLayerWeights();
     float VertexHeight(int i, int k) const;

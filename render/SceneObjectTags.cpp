@@ -5,7 +5,6 @@
 #include "render/GameWorld.h"
 #include "render/GraphicsObject.h"
 #include "render/HUD.h"
-#include "render/HeightMap.h"
 #include "render/Skybox.h"
 #include "render/Surface.h"
 #include "render/Text.h"
@@ -27,7 +26,6 @@ void RegisterSceneObjectTags()
     RegisterObjectTag("BLB", MakeFromStream<CRBillboard>, true);
     RegisterObjectTag("TXT", MakeFromStream<COText>);
     RegisterObjectTag("GRA", MakeFromStream<COBase>);
-    RegisterObjectTag("HMP", MakeFromStream<COHeightMap>);
     RegisterObjectTag("SPH", MakeFromStream<COSphere>);
     RegisterObjectTag("SRF", MakeFromStream<COSurface>);
     RegisterObjectTag("SKY", MakeFromStream<CSkybox>);

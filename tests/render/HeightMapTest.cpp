@@ -1,11 +1,8 @@
 #include "render/HeightMap.h"
-#include "tests/core/CoreTestSupport.h"
-#include "tools/textures/PngWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -275,104 +272,4 @@ TEST(HeightMapLayers, WeightsFromCellColours)
     COHeightMap copy(m);
     EXPECT_EQ(copy.mLayerWeights, m.mLayerWeights);
     EXPECT_TRUE(copy.mShadowCasters.empty());
-}
-
-namespace
-{
-std::vector<unsigned char> Bytes(std::initializer_list<int> v)
-{
-    std::vector<unsigned char> r;
-    for (int x : v)
-        r.push_back(static_cast<unsigned char>(x));
-    return r;
-}
-
-COHeightMap ReadBlock(const std::string& text)
-{
-    std::istringstream in(text);
-    return COHeightMap(in);
-}
-
-const std::string Gra = "[GRA [BAS \"ground\" N A] \"\" (1,1,1,1) \"\" 0 0]";
-}
-
-TEST(HeightMapFile, ReadsImagesScaleBlocksAndLayers)
-{
-    CScopedTempDir dir("heightmap");
-    // 2 x 2 grey heights, and cell colours of which two match the "Rock" key.
-    ASSERT_TRUE(TOOLS::WritePNG("h.png", {2, 2, PNG_COLOR_TYPE_GRAY, 8, {}, {}, false},
-                                {Bytes({0, 255}), Bytes({51, 102})}));
-    ASSERT_TRUE(TOOLS::WritePNG("c.png", {2, 2, PNG_COLOR_TYPE_RGBA, 8, {}, {}, false},
-                                {Bytes({128, 128, 128, 255, 128, 128, 128, 255}), Bytes({9, 9, 9, 255, 9, 9, 9, 255})}));
-    DrainDebug();
-    COHeightMap m = ReadBlock("[HMP " + Gra + " 100 50 \"h.png\" \"c.png\" (2,30,1) 1 \"Grass\" (0,255,0,255) "
-                              "\"Rock\" [128;128;128;255] ]");
-    EXPECT_EQ(DrainDebug(), "");
-    EXPECT_EQ(m.mName, "ground");
-    EXPECT_EQ(m.mSizeX, 100.0f);
-    EXPECT_EQ(m.mSizeZ, 50.0f);
-    EXPECT_EQ(m.mSegmentsX, 2);
-    EXPECT_EQ(m.mSegmentsZ, 2);
-    ASSERT_EQ(m.mHeights.size(), 4u);
-    EXPECT_FLOAT_EQ(m.mHeights[1], 1.0f);
-    EXPECT_FLOAT_EQ(m.mHeights[2], 0.2f);
-    EXPECT_EQ(m.mScale, SVector3f(2, 30, 1));
-    EXPECT_EQ(m.mBlockSize, 1);
-    EXPECT_EQ(m.BlockCount(), 4);
-    // Vertex (0, 0) is the corner of cell (1, 0) alone: height 30 * 1.
-    EXPECT_FLOAT_EQ(m.mVertices[0].y, 30.0f);
-    EXPECT_EQ(m.mVertices[0].x, 100.0f);
-    ASSERT_EQ(m.mLayers.size(), 2u);
-    EXPECT_EQ(m.mLayers[1].first, nullptr); // no resources here
-    // Vertex (1, 1): two rock cells, two unmatched (layer 0).
-    EXPECT_EQ(m.mLayerWeights[m.VertexIndex(1, 1)], SVector4f(0.5f, 0.5f, 0, 0));
-    EXPECT_NEAR(m.mColors[m.VertexIndex(1, 0)].x, 128 / 255.0f, 1e-6f);
-}
-
-TEST(HeightMapFile, BadImagesAndValues)
-{
-    CScopedTempDir dir("heightmap_bad");
-    ASSERT_TRUE(TOOLS::WritePNG("h.png", {2, 2, PNG_COLOR_TYPE_GRAY, 8, {}, {}, false},
-                                {Bytes({10, 20}), Bytes({30, 40})}));
-    ASSERT_TRUE(TOOLS::WritePNG("rgb.png", {2, 2, PNG_COLOR_TYPE_RGB, 8, {}, {}, false},
-                                {Bytes({1, 2, 3, 4, 5, 6}), Bytes({7, 8, 9, 10, 11, 12})}));
-    ASSERT_TRUE(TOOLS::WritePNG("small.png", {1, 1, PNG_COLOR_TYPE_RGBA, 8, {}, {}, false}, {Bytes({1, 2, 3, 4})}));
-    std::ofstream("broken.png") << "not a png";
-
-    struct Case
-    {
-        const char* what;
-        std::string tail;
-        int segments;
-        bool reports;
-    };
-    const Case cases[] = {
-        {"no image names: one flat cell", "10 10 \"\" \"\" (1,1,1) 4 ]", 1, false},
-        {"unreadable height image", "10 10 \"broken.png\" \"\" (1,1,1) 4 ]", 1, true},
-        {"missing height image", "10 10 \"nothere.png\" \"\" (1,1,1) 4 ]", 1, true},
-        {"colour image of another size", "10 10 \"h.png\" \"small.png\" (1,1,1) 2 ]", 2, true},
-        {"block size 0", "10 10 \"h.png\" \"\" (1,1,1) 0 ]", 2, true},
-        {"five layers", "10 10 \"h.png\" \"\" (1,1,1) 2 \"a\" (1,0,0,0) \"b\" (2,0,0,0) \"c\" (3,0,0,0) "
-                        "\"d\" (4,0,0,0) \"e\" (5,0,0,0) ]", 2, true},
-    };
-    for (const Case& c : cases)
-    {
-        DrainDebug();
-        COHeightMap m = ReadBlock("[HMP " + Gra + " " + c.tail);
-        EXPECT_EQ(m.mSegmentsX, c.segments) << c.what;
-        EXPECT_EQ(m.mVertices.size(), std::size_t((c.segments + 1) * (c.segments + 1))) << c.what;
-        for (const SVector3f& v : m.mVertices)
-            ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << c.what;
-        EXPECT_LE(m.mLayers.size(), 4u);
-        EXPECT_GT(m.mBlockSize, 0);
-        EXPECT_EQ(DrainDebug().find("HEIGHTMAP:") != std::string::npos, c.reports) << c.what;
-        // Without cell colours every vertex has the graphics object's colour.
-        EXPECT_EQ(m.mColors[0], SVector4f(1, 1, 1, 1)) << c.what;
-    }
-
-    // Three channels: the colours get alpha 255.
-    COHeightMap rgb = ReadBlock("[HMP " + Gra + " 10 10 \"h.png\" \"rgb.png\" (1,1,1) 2 ]");
-    EXPECT_EQ(rgb.mCellColors.size(), 4u);
-    EXPECT_FLOAT_EQ(rgb.mCellColors[3].w, 1.0f);
-    EXPECT_NEAR(rgb.mCellColors[3].x, 10 / 255.0f, 1e-6f);
 }
