@@ -21,6 +21,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <chrono>
+#include <thread>
 
 using namespace GRAPHICS;
 namespace fs = std::filesystem;
@@ -108,9 +110,19 @@ protected:
         std::ofstream("data/cameras.obt") << "[CAM [BAS \"Eye\" N A] (0,0,0) (0,0,-1)]\n";
         PLATFORM::SetMessageBoxSink([this](const std::string& text, const std::string&) { mBoxes += text + "\n"; });
         mRoot = new CBaseObject("System", OBJECT_TYPE_MANAGER);
-        mEngine = new CGraphicsEngine("data/graphics/graphicsinit.dat", nullptr);
+        // An X server that resets after its last client left refuses
+        // connections for a moment; the next window then tries again.
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            mEngine = new CGraphicsEngine("data/graphics/graphicsinit.dat", nullptr);
+            if (mEngine->WindowOpen())
+                break;
+            delete mEngine;
+            mEngine = nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_NE(mEngine, nullptr) << mBoxes;
         mRoot->LinkNewChildren(mEngine);
-        ASSERT_TRUE(mEngine->WindowOpen()) << mBoxes;
         CORE::DrainDebugStream();
     }
 
