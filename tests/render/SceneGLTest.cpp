@@ -65,6 +65,21 @@ public:
     float mX, mY;
 };
 
+// Records the state the HUD draws its objects in.
+class CStateProbe : public CBaseObject
+{
+public:
+    CStateProbe() : CBaseObject("Probe") {}
+    void Draw() override
+    {
+        mBlend = glIsEnabled(GL_BLEND);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &mDepthWrites);
+        mDepthTest = glIsEnabled(GL_DEPTH_TEST);
+    }
+    bool mBlend = false, mDepthTest = true;
+    GLboolean mDepthWrites = GL_TRUE;
+};
+
 class SceneGLTest : public ::testing::Test
 {
 protected:
@@ -161,6 +176,8 @@ TEST_F(SceneGLTest, SurfaceImageIsUprightAtItsPlaceUnderTheHUD)
     CHUD hud(hudBlock);
     auto* place = new CPlace(100, 80);
     hud.LinkNewChildren(place);
+    auto* probe = new CStateProbe;
+    hud.LinkNewChildren(probe);
     auto* surface = new COSurface("Image", 40, 60);
     ASSERT_TRUE(surface->SetTexture("UpDown"));
     place->LinkNewChildren(surface);
@@ -177,6 +194,10 @@ TEST_F(SceneGLTest, SurfaceImageIsUprightAtItsPlaceUnderTheHUD)
     EXPECT_RGB(Pixel(100, 100), 0, 0, 255); // lower half
     EXPECT_RGB(Pixel(100, 45), 0, 0, 0);    // above the 60-pixel-high quad
     EXPECT_RGB(Pixel(125, 80), 0, 0, 0);    // right of the 40-pixel-wide quad
+    // Every HUD object draws blended, without depth test or depth writes.
+    EXPECT_TRUE(probe->mBlend);
+    EXPECT_EQ(probe->mDepthWrites, GL_FALSE);
+    EXPECT_FALSE(probe->mDepthTest);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)); // restored
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
