@@ -12,6 +12,7 @@ double CGameTimer::sLastSeconds = 0.0;
 bool CGameTimer::sStarted = false;
 double CGameTimer::sTotalTime = 0.0;
 double CGameTimer::sFramesPerSecond = 0.0;
+std::uint64_t CGameTimer::sFrameNumber = 0;
 
 namespace
 {
@@ -59,6 +60,7 @@ void CGameTimer::Update()
         if (mValue > MAX_FRAME_TIME)
             mValue = MAX_FRAME_TIME;
         sTotalTime += mValue;
+        ++sFrameNumber;
     }
     else
     {

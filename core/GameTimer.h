@@ -28,6 +28,9 @@ public:
     static double FrameTime() { return pWorldTimer ? pWorldTimer->mValue : 0.0; }
     static double TotalTime() { return sTotalTime; }
     static double FramesPerSecond() { return sFramesPerSecond; }
+    // Counts the master's updates: one per turn of the main loop. Per-frame
+    // hand-over lists use it to tell this frame's entries from stale ones.
+    static std::uint64_t FrameNumber() { return sFrameNumber; }
 
     static constexpr double MAX_FRAME_TIME = static_cast<double>(0.025f);
     static CGameTimer* pWorldTimer;
@@ -38,5 +41,6 @@ private:
     static bool sStarted;
     static double sTotalTime;
     static double sFramesPerSecond;
+    static std::uint64_t sFrameNumber;
 };
 }

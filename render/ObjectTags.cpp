@@ -1,5 +1,8 @@
 #include "core/ObjectFile.h"
+#include "render/MiniMap.h"
 #include "render/Model.h"
+#include "render/ModelObject.h"
+#include "render/ParticleSystem.h"
 #include "render/ShaderProgram.h"
 
 namespace GRAPHICS
@@ -14,5 +17,8 @@ void RegisterObjectTags()
     MANAGER::RegisterObjectTag("SDR", MANAGER::MakeFromStream<CRShaderProgram>, true);
     RegisterSceneObjectTags();
     MANAGER::RegisterObjectTag("MDR", MANAGER::MakeFromStream<CRModel>);
+    MANAGER::RegisterObjectTag("MDO", MANAGER::MakeFromStream<COModel>);
+    MANAGER::RegisterObjectTag("PAR", MANAGER::MakeFromStream<COParticleSystem>);
+    MANAGER::RegisterObjectTag("MMP", MANAGER::MakeFromStream<COMiniMapSurface>);
 }
 }

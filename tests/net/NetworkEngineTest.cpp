@@ -554,6 +554,15 @@ TEST(NetworkEngine, DiscoveryListsAgesAndCapsServers)
         EXPECT_FALSE(listener.engine->GetServerInfo(1, info));
         EXPECT_EQ(info.GetAddress(), "");
 
+        // Ageing runs on the monotonic clock, not on the session clock that
+        // restarts with every disconnect.
+        host.engine->Disconnect();
+        listener.engine->PruneServers(4.5);
+        EXPECT_EQ(listener.engine->ServerCount(), 1);
+        clock.Advance(5.0);
+        listener.engine->PruneServers(4.5);
+        EXPECT_EQ(listener.engine->ServerCount(), 0);
+
         // Strangers flood the list: it stops at 64 entries.
         for (int i = 0; i < 80; ++i)
         {
@@ -563,15 +572,6 @@ TEST(NetworkEngine, DiscoveryListsAgesAndCapsServers)
             other.Send(p, PLATFORM::BroadcastAddress, DiscoveryPort);
         }
         ASSERT_TRUE(Eventually([&] { return listener.engine->ServerCount() == 64; }));
-
-        // Ageing runs on the monotonic clock, not on the session clock that
-        // restarts with every disconnect.
-        host.engine->Disconnect();
-        listener.engine->PruneServers(4.5);
-        EXPECT_EQ(listener.engine->ServerCount(), 64);
-        clock.Advance(5.0);
-        listener.engine->PruneServers(4.5);
-        EXPECT_EQ(listener.engine->ServerCount(), 0);
     }
     PLATFORM::SetClock(nullptr);
 }

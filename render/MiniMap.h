@@ -1,0 +1,71 @@
+#pragma once
+#include "render/Surface.h"
+
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+class CWorldObject;
+
+namespace GRAPHICS
+{
+class CRTexture;
+class COHeightMap;
+
+// The race's minimap: a HUD surface with the track picture, the paint of the
+// paint map as points, and one rotated icon (a blip) for every racer, turret
+// or power-up that asked for one in this frame.
+class COMiniMapSurface : public COSurface
+{
+public:
+    struct SBlip
+    {
+        int kind = 0;                  // 0 = the local player, 2 = any other object
+        CWorldObject* object = nullptr; // not owned
+        float colour[3] = {1, 1, 1};
+        float size = 0.0f;             // half the icon's side, in HUD units
+    };
+
+    static constexpr int BlipKinds = 5;
+
+    COMiniMapSurface(const std::string& name, float width, float height);
+    explicit COMiniMapSurface(std::istream& in);
+    COMiniMapSurface(const COMiniMapSurface& other);
+
+    void Update() override {}
+    void Draw() override;
+    CBaseObject* Clone() override { return new COMiniMapSurface(*this); }
+    void ReadFile(std::istream& in) override;
+
+    void FindBlipTextures();
+    // Behaviours hand in their blips during the frame's update. A blip lives
+    // for the frame it was pushed in: blips of an earlier frame that was not
+    // drawn (a hidden HUD) are dropped, so no pointer to an object that has
+    // died since is ever read and the list cannot grow.
+    void AddBlip(const SBlip& blip);
+    const std::vector<SBlip>& Blips() const { return mBlips; }
+
+    // Where a grid point of the maps lies on the minimap, relative to its
+    // centre: (width/2 - gx, gz - height/2).
+    MATH::SVector2<float> GridToMap(const MATH::SVector2<float>& grid) const;
+    // The icon's rotation in radians for a heading (the body's x axis): the
+    // angle between the heading on the ground and +x, plus half a turn,
+    // negative for headings towards -z; 0 for no heading.
+    static float HeadingAngle(const MATH::SVector3<float>& heading);
+    // The paint map's vertex shown at minimap column c and row r, or -1 when
+    // the point lies outside the paint map.
+    static int PaintVertex(const COHeightMap& paint, int column, int row);
+
+    std::array<CRTexture*, BlipKinds> mBlipTextures{};
+
+private:
+    void DropStaleBlips();
+    void DrawPaint(const COHeightMap& paint) const;
+    void DrawBlip(const SBlip& blip, const COHeightMap& ground) const;
+
+    std::vector<SBlip> mBlips;
+    std::uint64_t mBlipFrame = 0;
+};
+}
