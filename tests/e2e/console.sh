@@ -17,11 +17,11 @@ start() {
   # The X server may be resetting just after the previous game left it: a
   # start that finds no display is tried again.
   for _attempt in 1 2 3; do
-    (cd "$work" && ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
+    (cd "$work" && exec ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
     game=$!
     win=
     for _ in $(seq 1 100); do
-      win=$(xdotool search --name '^Tintrace$' 2>/dev/null | head -n 1)
+      win=$(xdotool search --pid "$game" --name '^Tintrace$' 2>/dev/null | head -n 1)
       [ -n "$win" ] && break
       kill -0 "$game" 2>/dev/null || break
       sleep 0.1
