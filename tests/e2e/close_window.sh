@@ -25,6 +25,9 @@ sleep 1
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
 xdotool windowfocus --sync "$win" 2>/dev/null
 xdotool key --window "$win" alt+F4
+# The window is gone before the key-up reaches it; release Alt on the display
+# so the next game does not start with it held.
+xdotool keyup alt 2>/dev/null
 for _ in $(seq 1 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$game" 2>/dev/null && fail "closing the window did not end the game"
 wait "$game"; status=$?

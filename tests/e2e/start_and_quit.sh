@@ -31,6 +31,7 @@ xdotool windowfocus --sync "$win" 2>/dev/null
 # Escape is ignored while the first level loads, so press it until the game ends.
 for _ in $(seq 1 60); do
   kill -0 "$game" 2>/dev/null || break
+  xdotool windowfocus "$win" 2>/dev/null
   xdotool key --window "$win" Escape 2>/dev/null
   sleep 0.5
 done
