@@ -387,17 +387,23 @@ void CBaseObject::ReadBlockOpening(std::istream& in)
     }
 }
 
-void CBaseObject::SkipToBaseBlock(std::istream& in)
+bool SkipToMark(std::istream& in, char mark)
 {
     int c;
     while ((c = in.get()) != EOF)
     {
-        if (c == '[')
+        if (c == mark)
         {
             in.unget();
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+void CBaseObject::SkipToBaseBlock(std::istream& in)
+{
+    SkipToMark(in, '[');
 }
 
 void CBaseObject::SkipToBlockEnd(std::istream& in)

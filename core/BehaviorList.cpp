@@ -2,6 +2,7 @@
 
 #include "core/BaseObject.h"
 #include "gameplay/Behavior.h"
+#include "gameplay/BehaviorRegistry.h"
 
 CBehaviorList::CBehaviorList(const CBehaviorList& other)
 {
@@ -99,4 +100,14 @@ void CBehaviorList::Walk(CBaseObject* owner, bool stopWhenDead)
         Insert(mPending.front());
         mPending.pop_front();
     }
+}
+
+BEHAVIOR::CBehavior* CBehaviorOwner::AddBehavior(const std::string& name)
+{
+    BEHAVIOR::CBehavior* prototype = BEHAVIOR::GetBehavior(name);
+    if (!prototype)
+        return nullptr;
+    BEHAVIOR::CBehavior* behavior = prototype->Clone();
+    mBehaviors.Add(behavior);
+    return behavior;
 }

@@ -45,3 +45,24 @@ private:
     std::list<BEHAVIOR::CBehavior*> mPending;
     bool mWalking = false;
 };
+
+// The behaviour interface of the world and HUD objects, forwarded to their
+// one list. A second base of those classes (after their tree-node base), so
+// the behaviours go before the node's children when an object is destroyed.
+class CBehaviorOwner
+{
+public:
+    // A clone of the registry's prototype, added and sorted in; null (and
+    // nothing added) for a name the registry does not know.
+    BEHAVIOR::CBehavior* AddBehavior(const std::string& name);
+    // Takes ownership.
+    void AddBehavior(BEHAVIOR::CBehavior* behavior) { mBehaviors.Add(behavior); }
+    // Flags every behaviour of the name; Update takes them out.
+    void RemoveBehavior(const std::string& name) { mBehaviors.FlagRemoved(name); }
+    BEHAVIOR::CBehavior* GetBehavior(const std::string& name) const { return mBehaviors.Get(name); }
+
+    const std::list<BEHAVIOR::CBehavior*>& Behaviors() const { return mBehaviors.Items(); }
+
+protected:
+    CBehaviorList mBehaviors;
+};

@@ -34,12 +34,6 @@ void StepVector(MATH::SVector3<float>& v, double dt, const MATH::SVector3<float>
     v.z = Step(v.z, dt, rate.z);
 }
 
-struct SVectorCommand
-{
-    const char* word;
-    MATH::SVector3<float> CGameObject::*field;
-    const char* reply;
-};
 }
 
 bool ReadCommandNumbers(const std::string& line, float* out, int count)
@@ -134,7 +128,7 @@ void CGameObject::Update()
 
 bool CGameObject::Command(const std::string& line)
 {
-    static const SVectorCommand vectorCommands[] = {
+    static const SFieldCommand<CGameObject, MATH::SVector3<float>> vectors[] = {
         {"position", &CGameObject::mPosition, "Position set."},
         {"velocity", &CGameObject::mVelocity, "Velocity set."},
         {"acceleration", &CGameObject::mAcceleration, "Acceleration set."},
@@ -142,41 +136,15 @@ bool CGameObject::Command(const std::string& line)
         {"avelocity", &CGameObject::mAngularVelocity, "Angular velocity set."},
         {"aacceleration", &CGameObject::mAngularAcceleration, "Angular acceleration set."},
     };
+    static const SFieldCommand<CGameObject, float> numbers[] = {
+        {"scale", &CGameObject::mScale, "Scaling set."},
+        {"scalerate", &CGameObject::mScaleRate, "Scaling rate set."},
+    };
     const std::string word = CommandWord(line);
-    for (const SVectorCommand& c : vectorCommands)
-    {
-        if (word != c.word)
-            continue;
-        float v[3];
-        if (!ReadCommandNumbers(line, v, 3))
-        {
-            DebugLine(std::string("Usage: ") + c.word + " x y z");
-            return false;
-        }
-        this->*c.field = MATH::SVector3<float>(v[0], v[1], v[2]);
-        DebugLine(c.reply);
-        return true;
-    }
-    if (word == "scale" || word == "scalerate")
-    {
-        float v;
-        if (!ReadCommandNumbers(line, &v, 1))
-        {
-            DebugLine("Usage: " + word + " value");
-            return false;
-        }
-        if (word == "scale")
-        {
-            mScale = v;
-            DebugLine("Scaling set.");
-        }
-        else
-        {
-            mScaleRate = v;
-            DebugLine("Scaling rate set.");
-        }
-        return true;
-    }
+    if (const std::optional<bool> done = RunFieldCommand(*this, word, line, vectors))
+        return *done;
+    if (const std::optional<bool> done = RunFieldCommand(*this, word, line, numbers))
+        return *done;
     return CBaseObject::Command(line);
 }
 
@@ -184,28 +152,7 @@ void CGameObject::PrintDebug(int indent)
 {
     CBaseObject::PrintDebug(indent);
     const std::string pad(static_cast<size_t>(indent + 1 > 0 ? indent + 1 : 0) * 2, ' ');
-    sDebugOut << pad << "Position: " << mPosition << std::endl;
-    sDebugOut << pad << "Velocity: " << mVelocity << std::endl;
-    sDebugOut << pad << "Acceleration: " << mAcceleration << std::endl;
-    sDebugOut << pad << "Angle: " << mAngle << std::endl;
-    sDebugOut << pad << "Angular Velocity: " << mAngularVelocity << std::endl;
-    sDebugOut << pad << "Angular Acceleration: " << mAngularAcceleration << std::endl;
-    sDebugOut << pad << "Scale: " << mScale << std::endl;
-    sDebugOut << pad << "Scale Rate: " << mScaleRate << std::endl;
-}
-
-bool CGameObject::SkipToVector(std::istream& in)
-{
-    int c;
-    while ((c = in.get()) != EOF)
-    {
-        if (c == '(')
-        {
-            in.unget();
-            return true;
-        }
-    }
-    return false;
+    PrintKinematics(sDebugOut, pad, *this);
 }
 
 void CGameObject::ReadGameBlock(std::istream& in)
@@ -218,7 +165,7 @@ void CGameObject::ReadGameBlock(std::istream& in)
                                         &mAngle, &mAngularVelocity, &mAngularAcceleration};
     for (MATH::SVector3<float>* v : vectors)
     {
-        if (!SkipToVector(in))
+        if (!SkipToMark(in, '('))
             return;
         MATH::SVector3<float> read;
         if (!(in >> read))

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/BaseObject.h"
+#include "core/Kinematics.h"
 #include "core/math/Vector.h"
 
 #include <cstddef>
@@ -44,10 +45,4 @@ public:
 protected:
     // Reads the "GAM" block; shared by the readers of derived classes.
     void ReadGameBlock(std::istream& in);
-    // Skips every character up to the next "(" and puts it back.
-    static bool SkipToVector(std::istream& in);
 };
-
-// Parses exactly `count` blank-separated numbers after the first blank of a
-// command line; false, with `out` untouched, when any of them is missing.
-bool ReadCommandNumbers(const std::string& line, float* out, int count);

@@ -1,11 +1,9 @@
 #include "core/HUDObject.h"
 
 #include "core/ObjectLinks.h"
-#include "core/GameObject.h"
+#include "core/Kinematics.h"
 #include "core/MemoryManager.h"
 #include "core/WorldObject.h"
-#include "gameplay/Behavior.h"
-#include "gameplay/BehaviorRegistry.h"
 
 namespace
 {
@@ -19,13 +17,8 @@ constexpr float RADIANS_TO_DEGREES = 57.2957763671875f;
 
 bool ReadVector2(std::istream& in, MATH::SVector2<float>& v)
 {
-    int c;
-    while ((c = in.get()) != EOF && c != '(')
-    {
-    }
-    if (c == EOF)
+    if (!SkipToMark(in, '('))
         return false;
-    in.unget();
     MATH::SVector2<float> read;
     if (!(in >> read))
     {
@@ -54,6 +47,7 @@ CHUDObject::CHUDObject(const std::string& name, MATH::SVector2<float> position)
 
 CHUDObject::CHUDObject(const CHUDObject& other)
     : CBaseObject(other),
+      CBehaviorOwner(other),
       mPosition(other.mPosition),
       mVelocity(other.mVelocity),
       mAcceleration(other.mAcceleration),
@@ -61,8 +55,7 @@ CHUDObject::CHUDObject(const CHUDObject& other)
       mAngularVelocity(other.mAngularVelocity),
       mAngularAcceleration(other.mAngularAcceleration),
       mScale(other.mScale),
-      mScaleRate(other.mScaleRate),
-      mBehaviors(other.mBehaviors)
+      mScaleRate(other.mScaleRate)
 {
 }
 
@@ -78,41 +71,9 @@ CBaseObject* CHUDObject::Clone()
     return new CHUDObject(*this);
 }
 
-BEHAVIOR::CBehavior* CHUDObject::AddBehavior(const std::string& name)
-{
-    BEHAVIOR::CBehavior* prototype = BEHAVIOR::GetBehavior(name);
-    if (!prototype)
-        return nullptr;
-    BEHAVIOR::CBehavior* behavior = prototype->Clone();
-    mBehaviors.Add(behavior);
-    return behavior;
-}
-
-void CHUDObject::AddBehavior(BEHAVIOR::CBehavior* behavior)
-{
-    mBehaviors.Add(behavior);
-}
-
-void CHUDObject::RemoveBehavior(const std::string& name)
-{
-    mBehaviors.FlagRemoved(name);
-}
-
-BEHAVIOR::CBehavior* CHUDObject::GetBehavior(const std::string& name) const
-{
-    return mBehaviors.Get(name);
-}
-
 void CHUDObject::SetGraphicsObject(const std::string& name)
 {
-    CBaseObject* root = CORE::TemplateRoot();
-    if (!root || name.empty())
-        return;
-    CBaseObject* graphicsTemplate = root->FindObject(name);
-    if (!graphicsTemplate)
-        return;
-    if (CBaseObject* copy = graphicsTemplate->Clone())
-        LinkNewChildren(copy);
+    LinkGraphicsTemplate(this, name);
 }
 
 void CHUDObject::Update()
@@ -138,59 +99,23 @@ void CHUDObject::Draw()
 
 bool CHUDObject::Command(const std::string& line)
 {
-    struct SVectorCommand
-    {
-        const char* word;
-        MATH::SVector2<float> CHUDObject::*field;
-        const char* reply;
-    };
-    struct SNumberCommand
-    {
-        const char* word;
-        float CHUDObject::*field;
-        const char* reply;
-    };
-    static const SVectorCommand vectors[] = {
+    static const SFieldCommand<CHUDObject, MATH::SVector2<float>> vectors[] = {
         {"position", &CHUDObject::mPosition, "Position set."},
         {"velocity", &CHUDObject::mVelocity, "Velocity set."},
         {"acceleration", &CHUDObject::mAcceleration, "Acceleration set."},
         {"scale", &CHUDObject::mScale, "Scaling set."},
         {"scalerate", &CHUDObject::mScaleRate, "Scaling rate set."},
     };
-    static const SNumberCommand numbers[] = {
+    static const SFieldCommand<CHUDObject, float> numbers[] = {
         {"angle", &CHUDObject::mAngle, "Angle set."},
         {"avelocity", &CHUDObject::mAngularVelocity, "Angular velocity set."},
         {"aacceleration", &CHUDObject::mAngularAcceleration, "Angular acceleration set."},
     };
     const std::string word = CommandWord(line);
-    for (const SVectorCommand& c : vectors)
-    {
-        if (word != c.word)
-            continue;
-        float v[2];
-        if (!ReadCommandNumbers(line, v, 2))
-        {
-            DebugLine(std::string("Usage: ") + c.word + " x y");
-            return false;
-        }
-        this->*c.field = MATH::SVector2<float>(v[0], v[1]);
-        DebugLine(c.reply);
-        return true;
-    }
-    for (const SNumberCommand& c : numbers)
-    {
-        if (word != c.word)
-            continue;
-        float v;
-        if (!ReadCommandNumbers(line, &v, 1))
-        {
-            DebugLine(std::string("Usage: ") + c.word + " value");
-            return false;
-        }
-        this->*c.field = v;
-        DebugLine(c.reply);
-        return true;
-    }
+    if (const std::optional<bool> done = RunFieldCommand(*this, word, line, vectors))
+        return *done;
+    if (const std::optional<bool> done = RunFieldCommand(*this, word, line, numbers))
+        return *done;
     return CBaseObject::Command(line);
 }
 
@@ -198,14 +123,7 @@ void CHUDObject::PrintDebug(int indent)
 {
     CBaseObject::PrintDebug(indent);
     const std::string pad(static_cast<size_t>(indent + 1 > 0 ? indent + 1 : 0) * 2, ' ');
-    sDebugOut << pad << "Position: " << mPosition << std::endl;
-    sDebugOut << pad << "Velocity: " << mVelocity << std::endl;
-    sDebugOut << pad << "Acceleration: " << mAcceleration << std::endl;
-    sDebugOut << pad << "Angle: " << mAngle << std::endl;
-    sDebugOut << pad << "Angular Velocity: " << mAngularVelocity << std::endl;
-    sDebugOut << pad << "Angular Acceleration: " << mAngularAcceleration << std::endl;
-    sDebugOut << pad << "Scale: " << mScale << std::endl;
-    sDebugOut << pad << "Scale Rate: " << mScaleRate << std::endl;
+    PrintKinematics(sDebugOut, pad, *this);
 }
 
 void CHUDObject::ReadFile(std::istream& in)
@@ -241,11 +159,7 @@ void CHUDObject::ReadFile(std::istream& in)
         return;
     SetGraphicsObject(graphicsName);
     ReadGraphicsCommands(in, mChild);
-    std::string behaviors;
-    int c;
-    while ((c = in.get()) != EOF && c != '"')
-        behaviors += static_cast<char>(c);
-    for (const std::string& name : SplitBehaviorNames(behaviors))
+    for (const std::string& name : SplitBehaviorNames(ReadToQuote(in)))
         AddBehavior(name);
     SkipToBlockEnd(in);
 }

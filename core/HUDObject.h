@@ -7,16 +7,12 @@
 #include <istream>
 #include <string>
 
-namespace BEHAVIOR
-{
-class CBehavior;
-}
 
 // A 2D object of the HUD: position, angle and scale in HUD coordinates,
 // a graphics object cloned from a template as its first child, and a
 // priority-sorted behaviour list. Its motion fields are changed by its
 // behaviours, never integrated by the object itself.
-class CHUDObject : public CBaseObject
+class CHUDObject : public CBaseObject, public CBehaviorOwner
 {
 public:
     CHUDObject(const std::string& name, MATH::SVector2<float> position);
@@ -34,13 +30,7 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size);
 
-    BEHAVIOR::CBehavior* AddBehavior(const std::string& name);
-    void AddBehavior(BEHAVIOR::CBehavior* behavior);
-    void RemoveBehavior(const std::string& name);
-    BEHAVIOR::CBehavior* GetBehavior(const std::string& name) const;
     void SetGraphicsObject(const std::string& name);
-
-    const std::list<BEHAVIOR::CBehavior*>& Behaviors() const { return mBehaviors.Items(); }
 
     MATH::SVector2<float> mPosition;
     MATH::SVector2<float> mVelocity;
@@ -50,7 +40,4 @@ public:
     float mAngularAcceleration = 0.0f;
     MATH::SVector2<float> mScale{1.0f, 1.0f};
     MATH::SVector2<float> mScaleRate;
-
-private:
-    CBehaviorList mBehaviors;
 };

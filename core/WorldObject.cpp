@@ -3,8 +3,6 @@
 #include "core/ObjectLinks.h"
 #include "core/IDManager.h"
 #include "core/MemoryManager.h"
-#include "gameplay/Behavior.h"
-#include "gameplay/BehaviorRegistry.h"
 
 #include <cmath>
 
@@ -18,7 +16,8 @@ MEMORY::CMemoryManager<CWorldObject, 50>& Pool()
 
 constexpr float RADIANS_TO_DEGREES = 57.2957763671875f;
 
-// The text up to the next double quote (which is consumed).
+}
+
 std::string ReadToQuote(std::istream& in)
 {
     std::string text;
@@ -27,6 +26,19 @@ std::string ReadToQuote(std::istream& in)
         text += static_cast<char>(c);
     return text;
 }
+
+void LinkGraphicsTemplate(CBaseObject* owner, const std::string& name)
+{
+    // Objects made from network messages may come before any level has set
+    // a template root: they simply get no graphics object.
+    CBaseObject* root = CORE::TemplateRoot();
+    if (!root || name.empty())
+        return;
+    CBaseObject* graphicsTemplate = root->FindObject(name);
+    if (!graphicsTemplate)
+        return;
+    if (CBaseObject* copy = graphicsTemplate->Clone())
+        owner->LinkNewChildren(copy);
 }
 
 void ReadGraphicsCommands(std::istream& in, CBaseObject* graphics)
@@ -82,7 +94,7 @@ CWorldObject::CWorldObject(const std::string& name, MATH::SVector3<float> positi
 }
 
 CWorldObject::CWorldObject(const CWorldObject& other)
-    : CGameObject(other), mSendWorldUpdate(other.mSendWorldUpdate), mBehaviors(other.mBehaviors)
+    : CGameObject(other), CBehaviorOwner(other), mSendWorldUpdate(other.mSendWorldUpdate)
 {
     if (other.mPhysicsObject)
         mPhysicsObject = CORE::ClonePhysicsObject(other.mPhysicsObject, this);
@@ -103,31 +115,6 @@ CWorldObject::~CWorldObject()
 CBaseObject* CWorldObject::Clone()
 {
     return new CWorldObject(*this);
-}
-
-BEHAVIOR::CBehavior* CWorldObject::AddBehavior(const std::string& name)
-{
-    BEHAVIOR::CBehavior* prototype = BEHAVIOR::GetBehavior(name);
-    if (!prototype)
-        return nullptr;
-    BEHAVIOR::CBehavior* behavior = prototype->Clone();
-    mBehaviors.Add(behavior);
-    return behavior;
-}
-
-void CWorldObject::AddBehavior(BEHAVIOR::CBehavior* behavior)
-{
-    mBehaviors.Add(behavior);
-}
-
-void CWorldObject::RemoveBehavior(const std::string& name)
-{
-    mBehaviors.FlagRemoved(name);
-}
-
-BEHAVIOR::CBehavior* CWorldObject::GetBehavior(const std::string& name) const
-{
-    return mBehaviors.Get(name);
 }
 
 void CWorldObject::Update()
@@ -175,16 +162,7 @@ void CWorldObject::Draw()
 
 void CWorldObject::SetGraphicsObject(const std::string& name)
 {
-    // Objects made from network messages may come before any level has set
-    // a template root: they simply get no graphics object.
-    CBaseObject* root = CORE::TemplateRoot();
-    if (!root || name.empty())
-        return;
-    CBaseObject* graphicsTemplate = root->FindObject(name);
-    if (!graphicsTemplate)
-        return;
-    if (CBaseObject* copy = graphicsTemplate->Clone())
-        LinkNewChildren(copy);
+    LinkGraphicsTemplate(this, name);
 }
 
 bool CWorldObject::OrientationFromDirection(const MATH::SVector3<float>& direction, MATH::SMatrix16& out)

@@ -7,10 +7,6 @@
 #include <istream>
 #include <string>
 
-namespace BEHAVIOR
-{
-class CBehavior;
-}
 namespace PHYSICS
 {
 class CPhysicsObject;
@@ -19,7 +15,7 @@ class CPhysicsObject;
 // A 3D game object: its graphics object (cloned from the level's templates)
 // is its first child, it moves by its own kinematics or by an owned physics
 // object, and it runs a priority-sorted list of behaviours every frame.
-class CWorldObject : public CGameObject
+class CWorldObject : public CGameObject, public CBehaviorOwner
 {
 public:
     using TSendWorldFN = void (*)(CWorldObject*);
@@ -39,15 +35,6 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size);
 
-    // A clone of the registry's prototype, added and sorted in; null (and
-    // nothing added) for a name the registry does not know.
-    BEHAVIOR::CBehavior* AddBehavior(const std::string& name);
-    // Takes ownership.
-    void AddBehavior(BEHAVIOR::CBehavior* behavior);
-    // Flags every behaviour of the name; Update takes them out.
-    void RemoveBehavior(const std::string& name);
-    BEHAVIOR::CBehavior* GetBehavior(const std::string& name) const;
-
     // Clones the named template of the current template root as the last
     // child; nothing without a root or a template of that name.
     void SetGraphicsObject(const std::string& name);
@@ -65,13 +52,8 @@ public:
     void SetSendWorldUpdate(const std::string& name);
     void SendWorldUpdate();
 
-    const std::list<BEHAVIOR::CBehavior*>& Behaviors() const { return mBehaviors.Items(); }
-
     TSendWorldFN mSendWorldUpdate = nullptr;
     PHYSICS::CPhysicsObject* mPhysicsObject = nullptr;
-
-private:
-    CBehaviorList mBehaviors;
 };
 
 // Shared by the world and HUD object readers: the "/"-delimited commands for
@@ -79,3 +61,8 @@ private:
 void ReadGraphicsCommands(std::istream& in, CBaseObject* graphics);
 // Splits a "/"-separated list of behaviour names.
 std::list<std::string> SplitBehaviorNames(const std::string& text);
+// The text up to the next double quote (which is consumed).
+std::string ReadToQuote(std::istream& in);
+// Clones the named template of the current template root as the owner's last
+// child; nothing without a root or a template of that name.
+void LinkGraphicsTemplate(CBaseObject* owner, const std::string& name);

@@ -342,6 +342,41 @@ TEST_F(WorldObjectTest, WorldCommands)
     EXPECT_EQ(hud.mScaleRate, MATH::SVector2<float>());
 }
 
+TEST_F(WorldObjectTest, HUDObjectAnswersItsCommandsAndPrintsItsMotion)
+{
+    CHUDObject hud("hud", MATH::SVector2<float>());
+    struct SCase { const char* line; const char* reply; };
+    const SCase cases[] = {
+        {"position 1 2", "Position set."},
+        {"velocity 3 4", "Velocity set."},
+        {"acceleration 5 6", "Acceleration set."},
+        {"scale 2 3", "Scaling set."},
+        {"scalerate 0 1", "Scaling rate set."},
+        {"angle 0.5", "Angle set."},
+        {"avelocity 0.25", "Angular velocity set."},
+        {"aacceleration 0.125", "Angular acceleration set."},
+        {"velocity 9", "Usage: velocity x y"},
+        {"avelocity", "Usage: avelocity value"},
+    };
+    TakeDebugText();
+    for (const SCase& c : cases)
+    {
+        hud.Command(c.line);
+        EXPECT_EQ(TakeDebugText(), std::string(c.reply) + "\n") << c.line;
+    }
+    hud.PrintDebug(0);
+    EXPECT_EQ(TakeDebugText(),
+              "hud\n"
+              "  Position: (1,2)\n"
+              "  Velocity: (3,4)\n"
+              "  Acceleration: (5,6)\n"
+              "  Angle: 0.5\n"
+              "  Angular Velocity: 0.25\n"
+              "  Angular Acceleration: 0.125\n"
+              "  Scale: (2,3)\n"
+              "  Scale Rate: (0,1)\n");
+}
+
 TEST_F(WorldObjectTest, OrientationFromADirectionIsARotationAndVerticalGivesNone)
 {
     struct SCase { MATH::SVector3<float> dir; MATH::SVector3<float> facing; };

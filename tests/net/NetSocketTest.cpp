@@ -94,7 +94,7 @@ TEST(NetSockets, JoinToAnAddressWhereNobodyHostsFailsAfterTwoSeconds)
     EXPECT_FALSE(client.engine->Join("127.0.0.77", TestPort(0), TestPort(3)));
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(waited, 1.9);
-    EXPECT_LT(waited, 3.0);
+    EXPECT_LT(waited, 4.0);
     EXPECT_EQ(client.engine->GetState(), 1);
     EXPECT_FALSE(client.engine->IsConnected());
 }

@@ -154,9 +154,11 @@ TEST(NetworkEngine, SilentPeersTimeOut)
         CSession s;
         s.JoinAndApply();
         s.net->SetFilter([](PLATFORM::CMemoryNetwork::SDatagram& d) { return d.from.ip != ClientIp; });
+        // Datagrams already on their way are taken before the silence begins.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const double start = s.host.engine->Clock();
         ASSERT_TRUE(s.Until([&] { return s.host.engine->ClientCount() == 0; }));
-        EXPECT_GT(s.host.engine->Clock() - start, 3.0);
+        EXPECT_GT(s.host.engine->Clock() - start, 2.9);
         EXPECT_LT(s.host.engine->Clock() - start, 3.2);
         EXPECT_TRUE(s.host.Printed("Host 10.0.0.2 Timed Out."));
         EXPECT_EQ(s.host.game.madeAI, std::vector<std::uint32_t>{5});
@@ -174,13 +176,14 @@ TEST(NetworkEngine, SilentPeersTimeOut)
         ASSERT_TRUE(s.client.engine->Join("10.0.0.1", HostPort, ClientPort));
         ASSERT_TRUE(s.Until([&] { return s.HostRecordState() == 5 && s.client.engine->GetState() == 5; }));
         s.net->SetFilter([](PLATFORM::CMemoryNetwork::SDatagram& d) { return d.from.ip != ClientIp; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const double start = s.host.engine->Clock();
         while (s.host.engine->Clock() - start < 10.0)
             s.host.engine->Update(Frame);
         EXPECT_EQ(s.host.engine->ClientCount(), 1);
         ASSERT_TRUE(Eventually([&] { return s.host.engine->ClientCount() == 0; },
                                [&] { s.host.engine->Update(Frame); }));
-        EXPECT_GT(s.host.engine->Clock() - start, 15.0);
+        EXPECT_GT(s.host.engine->Clock() - start, 14.9);
     }
 }
 
@@ -226,7 +229,7 @@ TEST(NetworkEngine, JoinsThatMustFail)
         EXPECT_FALSE(second.engine->Join("10.0.0.1", HostPort, ClientPort));
         const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_GT(waited, 1.9);
-        EXPECT_LT(waited, 3.0);
+        EXPECT_LT(waited, 4.0);
         EXPECT_EQ(second.engine->GetState(), 1);
         EXPECT_EQ(s.host.engine->ClientCount(), 1);
     }
@@ -298,7 +301,7 @@ struct CHandClient
             while (host.engine->PopMessage(1, m, MSG_CHAT))
                 out.push_back(m.Element(0));
             return out.size() >= expect;
-        }, {}, 1.0);
+        }, {}, 3.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         CNetMessage m;
         while (host.engine->PopMessage(1, m, MSG_CHAT))

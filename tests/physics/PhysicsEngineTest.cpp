@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 using namespace PHYSICS;
 using MATH::SVector3f;
@@ -218,4 +219,51 @@ TEST(PhysicsEngine, BodyOnASlopeStaysPut)
     EXPECT_TRUE(run.touching);
     EXPECT_LT((run.end - run.start).Length(), 0.01f) << run.start << " -> " << run.end;
     EXPECT_TRUE(std::isfinite(run.end.x));
+}
+
+namespace
+{
+float Hills(int c, int r)
+{
+    return 0.5f + 0.25f * std::sin(c * 0.3f) * std::cos(r * 0.2f);
+}
+}
+
+TEST(PhysicsEngine, CarsAndShotsSettleOnHillsWithoutLeavingTheGround)
+{
+    PHYSICS_TEST::CWorld world;
+    std::ifstream in(std::string(TT_SOURCE_DIR) + "/data/physicstemplates.obt");
+    ASSERT_GT(world.mEngine->ReadTemplates(in), 0);
+    TIMER::CGameTimer timer("World Timer");
+    timer.SetValue(0.025);
+    GRAPHICS::COHeightMap* map = world.Ground(64, 1000, 40, Hills);
+    std::vector<CRigidBody*> bodies;
+    for (int i = 0; i < 8; ++i)
+        bodies.push_back(world.Body("Car", {-300.0f + 80 * i, 80, 0}));
+    bodies[1]->mOwner->mPosition = bodies[0]->mOwner->mPosition + SVector3f(0, 15, 0); // stacked
+    bodies[2]->mLinearMomentum = {0, 0, 2000};                                         // driving off
+    for (int i = 0; i < 40; ++i)
+    {
+        CRigidBody* shot = world.Body("PaintShot", {-300.0f + 15 * i, 60, 50});
+        shot->mLinearMomentum = {std::cos(i * 1.0f) * 50, 20, std::sin(i * 1.0f) * 50};
+        bodies.push_back(shot);
+    }
+    std::vector<SVector3f> before;
+    for (int frame = 0; frame < 400; ++frame)
+    {
+        if (frame == 360)
+            for (CRigidBody* b : bodies)
+                before.push_back(b->mOwner->mPosition);
+        world.mEngine->Update();
+    }
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+    {
+        const SVector3f p = bodies[i]->mOwner->mPosition;
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
+        const float ground = map->GetHeight(map->WorldToGrid({p.x, p.z}));
+        // The centre of mass stays above the surface, and after 9 s all is still.
+        EXPECT_GT(p.y, ground) << i;
+        EXPECT_LT((p - before[i]).Length(), 0.05f) << i << " " << before[i] << " -> " << p;
+        EXPECT_FALSE(bodies[i]->mOwner->IsDead()) << i;
+    }
 }
