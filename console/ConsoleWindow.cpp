@@ -198,9 +198,10 @@ int CConsoleLib::MouseButton(int button, int buttonState, int x, int y)
     if (now - mLastReleaseTime < mDoubleClickTime)
     {
         mRepeating = false;
+        // A release that just closed the console is no double click on it.
         if (SkinOver(&CConsoleSkin::OverTitleBar))
             ToggleMaximise();
-        else if (mSkin->Inside())
+        else if (mState == StateOpen && mSkin->Inside())
             ToggleDisplayMode();
     }
     else

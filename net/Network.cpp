@@ -1,6 +1,7 @@
 #include "net/Network.h"
 
 #include "core/WorldObject.h"
+#include "core/GameLevel.h"
 #include "core/GameTimer.h"
 #include "core/IDManager.h"
 #include "core/ObjectManager.h"
@@ -40,9 +41,17 @@ public:
         return CObjectManager::sManager ? CObjectManager::sManager->CurrentLevelName() : std::string();
     }
 
+    // The switch waits for the end of the manager's turn: switching now would
+    // delete the level while the manager is still walking its children.
     bool SwitchLevel(const std::string& name) override
     {
-        return CObjectManager::sManager && CObjectManager::sManager->SwitchLevel(name);
+        CObjectManager* manager = CObjectManager::sManager;
+        CBaseObject* levels = manager && manager->GetResources() ? manager->GetResources()->FindChild("Levels") : nullptr;
+        if (!levels || !dynamic_cast<MANAGER::CGameLevel*>(levels->FindChild(name)))
+            return false;
+        manager->SetNextLevel(name);
+        manager->mSwitchPending = true;
+        return true;
     }
 
     void SendWorldUpdates() override

@@ -238,6 +238,15 @@ TEST_F(ConsoleWindow, ButtonsActOnRelease)
     EXPECT_EQ(console().GetState(), StateOpen);
     console().MouseButton(0, 1, cx, cy);
     EXPECT_EQ(console().GetState(), StateClosed);
+
+    // A click in the window just before does not make the close a double click.
+    console().SetState(StateOpen);
+    mClock.Set(50.0);
+    Click(300, 200);
+    mClock.Set(50.1);
+    Click(cx, cy);
+    EXPECT_EQ(console().GetState(), StateClosed);
+    EXPECT_EQ(console().DisplayMode(), DisplayWindow);
 }
 
 TEST_F(ConsoleWindow, ClickOutsideLetsKeysThrough)

@@ -14,13 +14,24 @@ rm -f "$work/MEMORYLEAKS.txt" "$work/data/console/config.ini"
 fail() { echo "FAIL: $*"; cat "$work/stderr.txt"; exit 1; }
 
 start() {
-  (cd "$work" && ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
-  game=$!
-  win=
-  for _ in $(seq 1 100); do
-    win=$(xdotool search --name '^Tintrace$' 2>/dev/null | head -n 1)
+  # The X server may be resetting just after the previous game left it: a
+  # start that finds no display is tried again.
+  for _attempt in 1 2 3; do
+    (cd "$work" && exec ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
+    game=$!
+    win=
+    for _ in $(seq 1 100); do
+      win=$(xdotool search --pid "$game" --name '^Tintrace$' 2>/dev/null | head -n 1)
+      [ -n "$win" ] && break
+      kill -0 "$game" 2>/dev/null || break
+      sleep 0.1
+    done
     [ -n "$win" ] && break
-    sleep 0.1
+    kill "$game" 2>/dev/null
+    wait "$game" 2>/dev/null
+    game=
+    grep -q "No display" "$work/stderr.txt" || break
+    sleep 1
   done
   [ -n "$win" ] || fail "no window titled Tintrace"
   sleep 1

@@ -156,7 +156,8 @@ TEST(NetNamespace, InsideNamespaceTheManagerHosts)
     };
     write("data/setup.dat", "[x]\n[unused]\n[data/levels.obt]\n[Race]\n");
     write("data/levels.obt", "[MLV [LVL [BAS \"Main Menu\" N A] \"\" \"data/menu/o.obt\" \"\" 0 ] ]\n"
-                             "[RLV [LVL [BAS \"Race\" N A] \"\" \"data/race/o.obt\" \"\" 1 ] (8 4) ]\n");
+                             "[RLV [LVL [BAS \"Race\" N A] \"\" \"data/race/o.obt\" \"\" 1 ] (8 4) ]\n"
+                             "[RLV [LVL [BAS \"RaceNet\" N A] \"\" \"data/race/o.obt\" \"\" 1 ] (8 4) ]\n");
     write("data/menu/o.obt", "[BAS \"Menu Page\" N A]\n");
     write("data/race/o.obt", "[BAS \"Game World\" N A]\n");
     CObjectManager::SOptions headless;
@@ -197,6 +198,32 @@ TEST(NetNamespace, InsideNamespaceTheManagerHosts)
     manager->ProcessMessage(escape);
     EXPECT_FALSE(network->Connected());
     EXPECT_TRUE(Eventually([&] { return client.engine->GetState() == 1; }, step));
+
+    // Now the game joins a host: it switches to the host's level with "Net"
+    // appended, applies the snapshot once that level has loaded, and confirms.
+    CSocketEngine host(SNetworkParams{});
+    host.game.sendWorld = [&] {
+        CNetMessage level(MSG_LEVEL_NAME);
+        level.SetS32(0, 1);
+        level.SetData(1, "Race", 5);
+        host.engine->SendMessage(level);
+    };
+    int applied = 0;
+    NETWORK::CNetwork::SetSnapshotHooks({nullptr, [&] { return ++applied > 0; }});
+    ASSERT_TRUE(host.engine->Host(ClientPort, HostPort));
+    EXPECT_TRUE(network->Command("join 127.0.0.1"));
+    EXPECT_NE(TakeDebugText().find("Joined: 127.0.0.1"), std::string::npos);
+    auto hostStep = [&] {
+        manager->Update();
+        host.engine->Update(0.025);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    EXPECT_TRUE(Eventually([&] { return !host.engine->Peers().empty() && host.engine->Peers().front().state == 0; },
+                           hostStep, 5.0));
+    EXPECT_EQ(manager->CurrentLevelName(), "RaceNet");
+    EXPECT_EQ(network->State(), 0);
+    EXPECT_EQ(applied, 1);
+    NETWORK::CNetwork::SetSnapshotHooks({});
     delete manager;
     TakeDebugText();
 }
