@@ -8,14 +8,17 @@
 
 namespace GRAPHICS
 {
+// Spheres keep pointers to their billboards: a billboard refuses "delete".
 CRBillboard::CRBillboard(const std::string& name, const std::string& imageFile) : CBaseObject(name)
 {
+    SetDeletable(false);
     mTexture = new CRTexture("Fake Texture", imageFile);
     BuildDisplayList();
 }
 
 CRBillboard::CRBillboard(std::istream& in) : CBaseObject("")
 {
+    SetDeletable(false);
     CRBillboard::ReadFile(in);
     BuildDisplayList();
 }

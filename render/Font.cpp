@@ -6,8 +6,10 @@
 
 namespace GRAPHICS
 {
+// Texts keep pointers to their fonts: a font refuses "delete".
 CRFont::CRFont(const std::string& name, const std::string& face, int height) : CBaseObject(name)
 {
+    SetDeletable(false);
     mFace = face;
     mHeight = height;
     Build();
@@ -15,11 +17,13 @@ CRFont::CRFont(const std::string& name, const std::string& face, int height) : C
 
 CRFont::CRFont(std::istream& in) : CBaseObject("")
 {
+    SetDeletable(false);
     CRFont::ReadFile(in);
 }
 
 CRFont::CRFont(const CRFont& other) : CBaseObject(other)
 {
+    SetDeletable(false);
     mFace = other.mFace;
     mHeight = other.mHeight;
     Build();

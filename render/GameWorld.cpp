@@ -95,6 +95,8 @@ CGameWorld::CGameWorld(const CGameWorld& other) : CBaseObject(other)
     if (!cameras || !other.mCameras || cameras->mName != other.mCameras->mName)
         cameras = other.mCameras ? FindChild(other.mCameras->mName) : nullptr;
     mCameras = cameras;
+    if (mCameras)
+        mCameras->SetDeletable(false);
     if (mCameras && other.mCamera)
     {
         CBaseObject* camera = ChildAt(mCameras, IndexOf(other.mCameras, other.mCamera));
@@ -420,6 +422,8 @@ void CGameWorld::ReadFile(std::istream& in)
     ReadQuoted(in, cameraFile);
     auto* cameras = new CBaseObject("Cameras");
     cameras->mState &= static_cast<std::uint8_t>(~OBJECT_STATE_VISIBLE);
+    // The world keeps pointing at it: "delete" must not remove it.
+    cameras->SetDeletable(false);
     LinkNewChildren(cameras);
     mCameras = cameras;
     if (!cameraFile.empty())

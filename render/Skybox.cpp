@@ -97,12 +97,15 @@ CRQuadric::CRQuadric(const std::string& name, int slices, int stacks, double rad
                      double height)
     : CBaseObject(name), mSlices(slices), mStacks(stacks), mRadius1(radius1), mRadius2(radius2), mHeight(height)
 {
+    // Spheres keep pointers to their quadrics: a quadric refuses "delete".
+    SetDeletable(false);
     mQuadric = gluNewQuadric();
     BuildLists();
 }
 
 CRQuadric::CRQuadric(std::istream& in) : CBaseObject("")
 {
+    SetDeletable(false);
     mQuadric = gluNewQuadric();
     if (mQuadric)
         gluQuadricTexture(mQuadric, GL_TRUE);

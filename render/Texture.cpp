@@ -60,8 +60,11 @@ void CreateGLTexture(const IMAGEFILE::SImageFile& image, unsigned int* name, int
     glPopClientAttrib();
 }
 
+// Graphics objects keep pointers to their textures, so a texture refuses
+// "delete" (resources live as long as the graphics engine).
 CRTexture::CRTexture(const std::string& name, const std::string& file) : CBaseObject(name)
 {
+    SetDeletable(false);
     mFile = file;
     if (!file.empty())
         CRTexture::Load(file);
@@ -69,6 +72,7 @@ CRTexture::CRTexture(const std::string& name, const std::string& file) : CBaseOb
 
 CRTexture::CRTexture(std::istream& in) : CBaseObject("")
 {
+    SetDeletable(false);
     CRTexture::ReadFile(in);
 }
 
@@ -76,6 +80,7 @@ CRTexture::CRTexture(const CRTexture& other)
     : CBaseObject(other), mFile(other.mFile), mGLName(other.mGLName), mWidth(other.mWidth),
       mHeight(other.mHeight), mOwnsGLName(false)
 {
+    SetDeletable(false);
 }
 
 CRTexture::~CRTexture()

@@ -45,7 +45,7 @@ public:
 
 protected:
     struct SDefer {};
-    explicit CRTexture(SDefer) : CBaseObject("") {}
+    explicit CRTexture(SDefer) : CBaseObject("") { SetDeletable(false); }
     // Uploads the image (consumed) and takes its size.
     void Upload(IMAGEFILE::SImageFile& image, const std::string& file);
     void ReadTextureBlock(std::istream& in);

@@ -15,13 +15,20 @@ sed -i 's/^TITLE: \[.*\]/TITLE: [Tintrace Showcase]/' "$work/data/graphics/graph
 
 fail() { echo "FAIL: $*"; cat "$work/stderr.txt" 2>/dev/null; exit 1; }
 
-(cd "$work" && exec ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
-game=$!
+# An X server that has just reset may refuse the first connection; the game
+# then ends at once, and is started again.
 win=
-for _ in $(seq 1 100); do
-  win=$(xdotool search --name '^Tintrace Showcase$' 2>/dev/null | head -n 1)
+for _ in 1 2 3; do
+  (cd "$work" && exec ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
+  game=$!
+  for _ in $(seq 1 100); do
+    win=$(xdotool search --name '^Tintrace Showcase$' 2>/dev/null | head -n 1)
+    [ -n "$win" ] && break
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
   [ -n "$win" ] && break
-  sleep 0.1
+  sleep 0.5
 done
 [ -n "$win" ] || fail "no window titled Tintrace Showcase"
 sleep 3

@@ -53,6 +53,8 @@ TEST_F(GameWorldTest, BlockLoadsCamerasUnderAnInvisibleNode)
     EXPECT_EQ(world->mCameras->mName, "Cameras");
     EXPECT_TRUE(world->mCameras->IsActive());
     EXPECT_FALSE(world->mCameras->IsVisible());
+    EXPECT_TRUE(world->mCameras->Command("delete")); // refused: the world points at it
+    EXPECT_FALSE(world->mCameras->IsDead());
     ASSERT_NE(world->Camera(), nullptr);
     EXPECT_EQ(world->Camera()->mName, "Flying");
     EXPECT_NE(dynamic_cast<CFlyingCamera*>(world->Camera()), nullptr);

@@ -21,6 +21,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <chrono>
+#include <thread>
 
 using namespace GRAPHICS;
 namespace fs = std::filesystem;
@@ -106,11 +108,21 @@ protected:
             << "WIREFRAME: [0 0]\n\nSHADERS: [data/graphics/shaders.obt] 0\n"
             << "RESOURCES: [data/graphics/resources.obt]\n";
         std::ofstream("data/cameras.obt") << "[CAM [BAS \"Eye\" N A] (0,0,0) (0,0,-1)]\n";
-        PLATFORM::SetMessageBoxSink([](const std::string&, const std::string&) {});
+        PLATFORM::SetMessageBoxSink([this](const std::string& text, const std::string&) { mBoxes += text + "\n"; });
         mRoot = new CBaseObject("System", OBJECT_TYPE_MANAGER);
-        mEngine = new CGraphicsEngine("data/graphics/graphicsinit.dat", nullptr);
+        // An X server that resets after its last client left refuses
+        // connections for a moment; the next window then tries again.
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            mEngine = new CGraphicsEngine("data/graphics/graphicsinit.dat", nullptr);
+            if (mEngine->WindowOpen())
+                break;
+            delete mEngine;
+            mEngine = nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_NE(mEngine, nullptr) << mBoxes;
         mRoot->LinkNewChildren(mEngine);
-        ASSERT_TRUE(mEngine->WindowOpen());
         CORE::DrainDebugStream();
     }
 
@@ -156,6 +168,7 @@ protected:
     }
 
     fs::path mOldDir, mDir;
+    std::string mBoxes;
     CBaseObject* mRoot = nullptr;
     CGraphicsEngine* mEngine = nullptr;
 };
@@ -305,6 +318,11 @@ TEST_F(SceneGLTest, TextureBlocksWrapLettersFailuresAndClones)
     CRTexture missing("Missing", "data/none.png");
     EXPECT_EQ(missing.mWidth, 0);
     EXPECT_NE(CORE::DrainDebugStream().find("data/none.png"), std::string::npos);
+
+    // Graphics objects point at textures, so "delete" is refused.
+    EXPECT_TRUE(texture.Command("delete"));
+    EXPECT_FALSE(texture.IsDead());
+    EXPECT_FALSE(Resource<CRFont>("MainFont")->Command("delete") && Resource<CRFont>("MainFont")->IsDead());
 
     // A clone shares the GL texture and leaves it alive when it goes.
     CBaseObject* clone = texture.Clone();
