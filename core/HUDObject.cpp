@@ -122,7 +122,7 @@ bool CHUDObject::Command(const std::string& line)
 void CHUDObject::PrintDebug(int indent)
 {
     CBaseObject::PrintDebug(indent);
-    const std::string pad(static_cast<size_t>(indent + 1 > 0 ? indent + 1 : 0) * 2, ' ');
+    const std::string pad = DebugIndent(indent + 1);
     PrintKinematics(sDebugOut, pad, *this);
 }
 

@@ -274,7 +274,7 @@ void CWorldObject::PrintDebug(int indent)
     CGameObject::PrintDebug(indent);
     if (!mPhysicsObject)
         return;
-    const std::string pad(static_cast<size_t>(indent + 1 > 0 ? indent + 1 : 0) * 2, ' ');
+    const std::string pad = DebugIndent(indent + 1);
     sDebugOut << pad << "Physics Object: " << std::endl;
     CORE::DebugBody(mPhysicsObject, indent + 1);
 }
