@@ -25,6 +25,11 @@ void DebugLine(const std::string& text)
     CBaseObject::sDebugOut << text << std::endl;
 }
 
+std::string DebugIndent(int level)
+{
+    return std::string(static_cast<size_t>(level > 0 ? level : 0) * 2, ' ');
+}
+
 std::string CommandWord(const std::string& line)
 {
     size_t blank = line.find(' ');
@@ -290,7 +295,7 @@ void CBaseObject::DebugChildren(int indent)
 
 void CBaseObject::PrintDebug(int indent)
 {
-    std::string pad(static_cast<size_t>(indent > 0 ? indent : 0) * 2, ' ');
+    const std::string pad = DebugIndent(indent);
     sDebugOut << pad;
     if (mState & OBJECT_STATE_COLLAPSED)
         sDebugOut << "[+] ";

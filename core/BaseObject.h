@@ -114,6 +114,9 @@ std::string CommandWord(const std::string& line);
 bool QuotedArgument(const std::string& line, std::string& text, size_t* after = nullptr);
 // Writes one reply line to the debug stream, flushed.
 void DebugLine(const std::string& text);
+// The blanks before a debug listing's line at that level: two per level,
+// none below level 0.
+std::string DebugIndent(int level);
 // Object-file readers: skips every character up to the next `mark` and puts
 // that one back; false when the stream ends first.
 bool SkipToMark(std::istream& in, char mark);

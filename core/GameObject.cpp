@@ -151,7 +151,7 @@ bool CGameObject::Command(const std::string& line)
 void CGameObject::PrintDebug(int indent)
 {
     CBaseObject::PrintDebug(indent);
-    const std::string pad(static_cast<size_t>(indent + 1 > 0 ? indent + 1 : 0) * 2, ' ');
+    const std::string pad = DebugIndent(indent + 1);
     PrintKinematics(sDebugOut, pad, *this);
 }
 

@@ -72,6 +72,6 @@ void CGameTimer::Update()
 void CGameTimer::PrintDebug(int indent)
 {
     CBaseObject::PrintDebug(indent);
-    sDebugOut << std::string(static_cast<size_t>(indent + 1) * 2, ' ') << "Time: " << mValue << std::endl;
+    sDebugOut << DebugIndent(indent + 1) << "Time: " << mValue << std::endl;
 }
 }

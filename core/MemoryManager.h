@@ -92,7 +92,7 @@ public:
     void PrintDebug(int indent) override
     {
         CBaseObject::PrintDebug(indent);
-        std::string pad(static_cast<size_t>(indent + 1) * 2, ' ');
+        const std::string pad = DebugIndent(indent + 1);
         sDebugOut << pad << "Pages: " << mPageCount << std::endl;
         sDebugOut << pad << "Objects: " << mSlotCount << std::endl;
         sDebugOut << pad << "Allocations: " << mAllocations << std::endl;

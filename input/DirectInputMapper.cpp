@@ -83,8 +83,7 @@ CDirectInputMapper::~CDirectInputMapper()
 {
     StopRecording();
     StopPlayback();
-    for (SDeviceState& d : mDevices)
-        d = SDeviceState{};
+    ForgetDevices();
     if (Instance == this)
         Instance = nullptr;
 }
@@ -181,10 +180,15 @@ void CDirectInputMapper::ConfigureDevices()
 {
     if (!mHub)
         return;
+    ForgetDevices();
+    EnumerateDevices();
+}
+
+void CDirectInputMapper::ForgetDevices()
+{
     for (SDeviceState& d : mDevices)
         d = SDeviceState{};
     mDeviceCount = 0;
-    EnumerateDevices();
 }
 
 std::uint32_t CDirectInputMapper::LiveHeld() const
@@ -400,10 +404,8 @@ void CDirectInputMapper::PlaybackStep()
         std::uint32_t frames = 0, held = 0;
         if (!ReadRecord(frames, held))
         {
-            mPlayingBack = false;
-            mNextHeld = 0;
-            mPlaybackFile.close();
-            mPlaybackFile = std::ifstream();
+            // Update takes the words from mPlaybackHeld after this step.
+            StopPlayback();
             return;
         }
         mPlaybackCountdown = frames;

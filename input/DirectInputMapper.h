@@ -87,6 +87,7 @@ private:
     };
 
     void EnumerateDevices();
+    void ForgetDevices();
     static bool BuildActionMap(SDeviceState& state);
     std::uint32_t LiveHeld() const;
     void ApplyEvent(SDeviceState& state, const PLATFORM::SInputEvent& event, std::uint32_t& frameOnly);

@@ -177,19 +177,23 @@ void CInputDeviceHub::OpenController(int deviceIndex)
 
 void CInputDeviceHub::CloseController(std::int32_t instanceId)
 {
-    for (auto it = mDevices.begin(); it != mDevices.end(); ++it)
+    auto it = std::find_if(mDevices.begin(), mDevices.end(), [instanceId](const auto& d) {
+        return d->mController && d->mInstanceId == instanceId;
+    });
+    if (it != mDevices.end())
+        Detach(it);
+}
+
+void CInputDeviceHub::Detach(std::vector<std::shared_ptr<CInputDevice>>::iterator it)
+{
+    if ((*it)->mController)
     {
-        CInputDevice& d = **it;
-        if (d.mController && d.mInstanceId == instanceId)
-        {
-            SDL_GameControllerClose(d.mController);
-            d.mController = nullptr;
-            d.mConnected = false;
-            mDevices.erase(it);
-            ++mGeneration;
-            return;
-        }
+        SDL_GameControllerClose((*it)->mController);
+        (*it)->mController = nullptr;
     }
+    (*it)->mConnected = false;
+    mDevices.erase(it);
+    ++mGeneration;
 }
 
 std::shared_ptr<CInputDevice> CInputDeviceHub::AddDevice(EInputDeviceType type, const std::string& name)
@@ -203,16 +207,8 @@ std::shared_ptr<CInputDevice> CInputDeviceHub::AddDevice(EInputDeviceType type, 
 void CInputDeviceHub::RemoveDevice(const std::shared_ptr<CInputDevice>& device)
 {
     auto it = std::find(mDevices.begin() + 1, mDevices.end(), device);
-    if (it == mDevices.end())
-        return;
-    if ((*it)->mController)
-    {
-        SDL_GameControllerClose((*it)->mController);
-        (*it)->mController = nullptr;
-    }
-    (*it)->mConnected = false;
-    mDevices.erase(it);
-    ++mGeneration;
+    if (it != mDevices.end())
+        Detach(it);
 }
 
 CInputDeviceHub& InputDevices()

@@ -118,6 +118,8 @@ public:
 private:
     void OpenController(int deviceIndex);
     void CloseController(std::int32_t instanceId);
+    // Closes the device's controller, marks it disconnected and takes it out.
+    void Detach(std::vector<std::shared_ptr<CInputDevice>>::iterator it);
 
     std::vector<std::shared_ptr<CInputDevice>> mDevices;
     std::uint32_t mGeneration = 0;

@@ -166,42 +166,28 @@ public:
         if (!sound)
             return AUDIO_ERR_INVALID_PARAM;
         *sound = {};
-        if (!mContext)
-            return AUDIO_ERR_NOT_INITIALISED;
-        SF_INFO info{};
-        SNDFILE* f = sf_open(ResolveDataPath(file).c_str(), SFM_READ, &info);
-        if (!f)
-            return DataFileExists(file) ? AUDIO_ERR_FORMAT : AUDIO_ERR_FILE_NOT_FOUND;
-        if (info.channels <= 0 || info.samplerate <= 0)
-        {
-            sf_close(f);
-            return AUDIO_ERR_FORMAT;
-        }
-        sf_command(f, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
         SSoundData data;
-        data.is3D = (mode & AUDIO_MODE_3D) != 0;
-        data.fileChannels = info.channels;
-        data.channels = data.is3D ? 1 : std::min(info.channels, 2);
-        data.sampleRate = info.samplerate;
+        if (const EAudioResult r = OpenSoundFile(file, mode, data); r != AUDIO_OK)
+            return r;
         std::vector<short> pcm, scratch, chunk;
         sf_count_t total = 0;
         while (total < MaxEffectFrames)
         {
-            const sf_count_t got = ReadFrames(f, data.fileChannels, data.channels, 4096, scratch, chunk);
+            const sf_count_t got = ReadFrames(data.file, data.fileChannels, data.channels, 4096, scratch, chunk);
             if (got <= 0)
                 break;
             pcm.insert(pcm.end(), chunk.begin(), chunk.end());
             total += got;
         }
-        sf_close(f);
+        sf_close(data.file);
+        data.file = nullptr;
         if (total == 0)
             return AUDIO_ERR_FORMAT;
         alGetError();
         alGenBuffers(1, &data.buffer);
         if (alGetError() != AL_NO_ERROR)
             return AUDIO_ERR_OUT_OF_MEMORY;
-        alBufferData(data.buffer, data.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
-                     static_cast<ALsizei>(pcm.size() * sizeof(short)), data.sampleRate);
+        UploadPcm(data.buffer, data, pcm);
         if (alGetError() != AL_NO_ERROR)
         {
             alDeleteBuffers(1, &data.buffer);
@@ -216,25 +202,10 @@ public:
         if (!sound)
             return AUDIO_ERR_INVALID_PARAM;
         *sound = {};
-        if (!mContext)
-            return AUDIO_ERR_NOT_INITIALISED;
-        SF_INFO info{};
-        SNDFILE* f = sf_open(ResolveDataPath(file).c_str(), SFM_READ, &info);
-        if (!f)
-            return DataFileExists(file) ? AUDIO_ERR_FORMAT : AUDIO_ERR_FILE_NOT_FOUND;
-        if (info.channels <= 0 || info.samplerate <= 0)
-        {
-            sf_close(f);
-            return AUDIO_ERR_FORMAT;
-        }
-        sf_command(f, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
         SSoundData data;
+        if (const EAudioResult r = OpenSoundFile(file, mode, data); r != AUDIO_OK)
+            return r;
         data.stream = true;
-        data.is3D = (mode & AUDIO_MODE_3D) != 0;
-        data.file = f;
-        data.fileChannels = info.channels;
-        data.channels = data.is3D ? 1 : std::min(info.channels, 2);
-        data.sampleRate = info.samplerate;
         *sound = Store(std::move(data));
         return AUDIO_OK;
     }
@@ -374,7 +345,7 @@ public:
     {
         SVoice* v = Find(channel);
         if (!v)
-            return mContext ? AUDIO_ERR_INVALID_HANDLE : AUDIO_ERR_NOT_INITIALISED;
+            return NoVoice();
         FreeVoice(*v);
         return AUDIO_OK;
     }
@@ -386,7 +357,7 @@ public:
         *playing = false;
         SVoice* v = Find(channel);
         if (!v)
-            return mContext ? AUDIO_ERR_INVALID_HANDLE : AUDIO_ERR_NOT_INITIALISED;
+            return NoVoice();
         // A stream plays until its file is drained and its queue has run
         // out; a source that stopped on an underrun (frames not pumped while
         // a level loaded) is still playing and restarts at the next pump.
@@ -415,7 +386,7 @@ public:
     {
         SVoice* v = Find(channel);
         if (!v)
-            return mContext ? AUDIO_ERR_INVALID_HANDLE : AUDIO_ERR_NOT_INITIALISED;
+            return NoVoice();
         if (paused && !v->paused)
             alSourcePause(v->source);
         else if (!paused && v->paused)
@@ -428,7 +399,7 @@ public:
     {
         SVoice* v = Find(channel);
         if (!v)
-            return mContext ? AUDIO_ERR_INVALID_HANDLE : AUDIO_ERR_NOT_INITIALISED;
+            return NoVoice();
         alSourcef(v->source, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
         return CheckAL();
     }
@@ -437,7 +408,7 @@ public:
     {
         SVoice* v = Find(channel);
         if (!v)
-            return mContext ? AUDIO_ERR_INVALID_HANDLE : AUDIO_ERR_NOT_INITIALISED;
+            return NoVoice();
         if (priority < 0 || priority > 256)
             return AUDIO_ERR_INVALID_PARAM;
         v->priority = priority;
@@ -449,7 +420,7 @@ public:
     {
         SVoice* v = Find(channel);
         if (!v)
-            return mContext ? AUDIO_ERR_INVALID_HANDLE : AUDIO_ERR_NOT_INITIALISED;
+            return NoVoice();
         auto it = mSounds.find(v->sound);
         if (it == mSounds.end() || !it->second.is3D)
             return AUDIO_ERR_INVALID_PARAM;
@@ -467,6 +438,40 @@ public:
     }
 
 private:
+    // Opens a sound file for decoding and describes it in data: the open
+    // file, its channels and rate and the channels handed to OpenAL (a 3D
+    // sound is mixed down to mono).
+    EAudioResult OpenSoundFile(const std::string& file, unsigned mode, SSoundData& data)
+    {
+        if (!mContext)
+            return AUDIO_ERR_NOT_INITIALISED;
+        SF_INFO info{};
+        SNDFILE* f = sf_open(ResolveDataPath(file).c_str(), SFM_READ, &info);
+        if (!f)
+            return DataFileExists(file) ? AUDIO_ERR_FORMAT : AUDIO_ERR_FILE_NOT_FOUND;
+        if (info.channels <= 0 || info.samplerate <= 0)
+        {
+            sf_close(f);
+            return AUDIO_ERR_FORMAT;
+        }
+        sf_command(f, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+        data.is3D = (mode & AUDIO_MODE_3D) != 0;
+        data.file = f;
+        data.fileChannels = info.channels;
+        data.channels = data.is3D ? 1 : std::min(info.channels, 2);
+        data.sampleRate = info.samplerate;
+        return AUDIO_OK;
+    }
+
+    static void UploadPcm(ALuint buffer, const SSoundData& data, const std::vector<short>& pcm)
+    {
+        alBufferData(buffer, data.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
+                     static_cast<ALsizei>(pcm.size() * sizeof(short)), data.sampleRate);
+    }
+
+    // The answer to a channel handle that names no playing voice.
+    EAudioResult NoVoice() const { return mContext ? AUDIO_ERR_INVALID_HANDLE : AUDIO_ERR_NOT_INITIALISED; }
+
     EAudioResult CheckAL()
     {
         const ALenum e = alGetError();
@@ -594,8 +599,7 @@ private:
             ReadFrames(data.file, data.fileChannels, data.channels, StreamBufferFrames, mScratch, mPcm);
         if (got <= 0)
             return false;
-        alBufferData(buffer, data.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, mPcm.data(),
-                     static_cast<ALsizei>(mPcm.size() * sizeof(short)), data.sampleRate);
+        UploadPcm(buffer, data, mPcm);
         return true;
     }
 

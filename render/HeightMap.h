@@ -45,12 +45,19 @@ public:
     COHeightMap(const std::string& name, float sizeX, float sizeZ, int segmentsX, int segmentsZ,
                 const std::vector<float>& heights);
     COHeightMap(const COHeightMap& other);
+    // Reads an HMP block: graphics block, sizes, height and colour images,
+    // scale, block size and up to four layers.
+    explicit COHeightMap(std::istream& in);
     ~COHeightMap() override;
 
     void Update() override {}
+    // Culled blocks of triangle strips (optionally from display lists),
+    // splat layers through the map's shader, then the frame's blob shadows.
+    void Draw() override;
     CBaseObject* Clone() override;
     bool Command(const std::string& line) override;
     void PrintDebug(int indent) override;
+    void ReadFile(std::istream& in) override;
 
     // Local x, z (relative to the owner) to grid coordinates; unclamped.
     MATH::SVector2<float> WorldToGrid(const MATH::SVector2<float>& p) const;
@@ -74,7 +81,34 @@ public:
     bool AddLayer(CRTexture* texture, const MATH::SVector4<float>& keyColour);
     int LayerIndex(const MATH::SVector4<float>& colour) const;
 
-    void AddShadowCaster(CWorldObject* object) { mShadowCasters.push_back(object); }
+    // Heights from the first byte of each pixel of a grey image (an empty
+    // name: one flat cell; an unreadable image: one flat cell and a line),
+    // cell colours from an RGB or RGBA image of the same size (otherwise
+    // ignored with a line). False when an image named was not usable.
+    bool LoadImages(const std::string& heightFile, const std::string& colourFile);
+
+    // Registers a blob shadow for this frame's draw. Casters live for the
+    // frame they registered in, whether or not the map is drawn in it.
+    void AddShadowCaster(CWorldObject* object);
+
+    // The square of side 2r under a caster at local position d, laid over
+    // the grid: a vertex at each grid line it crosses, corners exactly at
+    // the square's, 1 unit above the ground; rows along gx of `columns`
+    // vertices, one strip of 2 * columns indices per pair of rows.
+    struct SShadowMesh
+    {
+        std::vector<MATH::SVector3<float>> vertices;
+        std::vector<MATH::SVector2<float>> texCoords;
+        std::vector<std::uint32_t> indices;
+        std::vector<float> rowValues, columnValues;
+        int rows = 0;
+        int columns = 0;
+    };
+    // False (mesh empty) for r <= 0, non-finite input or a square wider
+    // than the map.
+    bool BuildShadowMesh(const MATH::SVector3<float>& d, float r, SShadowMesh& mesh) const;
+    // The caster's rigid-body template radius; 0 without body or template.
+    static float ShadowRadius(const CWorldObject* caster);
 
     int VertexIndex(int i, int k) const { return i * (mSegmentsZ + 1) + k; }
     int VertexCount() const { return (mSegmentsX + 1) * (mSegmentsZ + 1); }
@@ -104,8 +138,15 @@ public:
     // Per-cell colours as last given (empty when none); kept so layer weights
     // can be recomputed when a layer is added.
     std::vector<MATH::SVector4<float>> mCellColors;
+    // The frame the shadow casters were registered in.
+    std::uint64_t mCasterFrame = 0;
+
+    // Blocks that passed the frustum test in the last draw.
+    int mBlocksDrawn = 0;
 
 private:
+    void DropStaleCasters();
+    void DrawShadows(const MATH::SVector3<float>& origin);
     void MakeFlat();
     void ComputeLayerWeights();
     float VertexHeight(int i, int k) const;

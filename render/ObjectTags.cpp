@@ -1,4 +1,5 @@
 #include "core/ObjectFile.h"
+#include "render/HeightMap.h"
 #include "render/MiniMap.h"
 #include "render/Model.h"
 #include "render/ModelObject.h"
@@ -20,5 +21,6 @@ void RegisterObjectTags()
     MANAGER::RegisterObjectTag("MDO", MANAGER::MakeFromStream<COModel>);
     MANAGER::RegisterObjectTag("PAR", MANAGER::MakeFromStream<COParticleSystem>);
     MANAGER::RegisterObjectTag("MMP", MANAGER::MakeFromStream<COMiniMapSurface>);
+    MANAGER::RegisterObjectTag("HMP", MANAGER::MakeFromStream<COHeightMap>);
 }
 }

@@ -177,6 +177,10 @@ bool CRShaderProgram::LoadShaderFile(const std::string& file)
     }
     glAttachShader(mProgram, mVertexShader);
     glAttachShader(mProgram, mFragmentShader);
+    // Generic attribute 0 aliases the vertex position in the compatibility
+    // profile, so the terrain's layer weights get a slot of their own (a
+    // binding for a name a program does not use has no effect).
+    glBindAttribLocation(mProgram, TerrainWeightsAttribute, "texComponents");
     glLinkProgram(mProgram);
     GLint linked = GL_FALSE;
     glGetProgramiv(mProgram, GL_LINK_STATUS, &linked);

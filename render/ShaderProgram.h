@@ -27,6 +27,9 @@ SShaderSources ExtractShaderSources(const std::string& text);
 class CRShaderProgram : public CBaseObject
 {
 public:
+    // The attribute location every program gives "texComponents".
+    static constexpr GLuint TerrainWeightsAttribute = 1;
+
     CRShaderProgram(const std::string& name, const std::string& file);
     explicit CRShaderProgram(std::istream& in);
     ~CRShaderProgram() override;

@@ -85,6 +85,10 @@ TEST(MemoryManager, DebugListsTheCounters)
     TakeDebugText();
     pool.PrintDebug(0);
     EXPECT_EQ(TakeDebugText(), "Listed Pool\n  Pages: 1\n  Objects: 4\n  Allocations: 1\n  Deallocations: 1\n");
+    // A level below 0 lists without indentation instead of asking for an
+    // impossibly long run of blanks.
+    pool.PrintDebug(-3);
+    EXPECT_EQ(TakeDebugText(), "Listed Pool\nPages: 1\nObjects: 4\nAllocations: 1\nDeallocations: 1\n");
 }
 
 class GameTimerTest : public ::testing::Test

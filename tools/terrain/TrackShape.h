@@ -9,7 +9,7 @@ namespace TOOLS
 namespace TRACK
 {
 constexpr int Cells = 256;         // cells per side of the maps
-constexpr float CellUnits = 4.0f;  // world units per cell
+constexpr float CellUnits = 7.8125f; // world units per cell (2000 units across)
 constexpr float HalfWidth = 7.0f;  // track half-width, cells
 constexpr float KerbWidth = 3.0f;  // kerb beyond the track edge, cells
 constexpr float TrackHeight = 0.08f;

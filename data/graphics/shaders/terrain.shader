@@ -1,5 +1,6 @@
 <!-- Terrain splat: up to four layer textures blended by per-vertex weights
-     (texComponents), lit through the vertex colour. -->
+     (texComponents), lit through the vertex colour. The map's texture
+     coordinates span it once; the layers repeat across it. -->
 <RmGLShader PIXEL_SHADER="FALSE">
 <![CDATA[
 #version 110
@@ -31,8 +32,9 @@ varying vec2 uv;
 varying vec4 shade;
 void main()
 {
-    vec4 c = texture2D(tex, uv) * weights.x + texture2D(tex2, uv) * weights.y
-           + texture2D(tex3, uv) * weights.z + texture2D(tex4, uv) * weights.w;
+    vec2 t = uv * 48.0;
+    vec4 c = texture2D(tex, t) * weights.x + texture2D(tex2, t) * weights.y
+           + texture2D(tex3, t) * weights.z + texture2D(tex4, t) * weights.w;
     gl_FragColor = vec4(c.rgb * shade.rgb, shade.a);
 }
 ]]>
