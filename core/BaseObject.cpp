@@ -419,18 +419,23 @@ void CBaseObject::SkipToBlockEnd(std::istream& in)
             return;
 }
 
-bool CBaseObject::ReadQuoted(std::istream& in, std::string& text)
+bool ReadDelimited(std::istream& in, char open, char close, std::string& text)
 {
     int c;
-    while ((c = in.get()) != EOF && c != '"')
+    while ((c = in.get()) != EOF && c != static_cast<unsigned char>(open))
     {
     }
     if (c == EOF)
         return false;
     text.clear();
-    while ((c = in.get()) != EOF && c != '"')
+    while ((c = in.get()) != EOF && c != static_cast<unsigned char>(close))
         text += static_cast<char>(c);
-    return c == '"';
+    return c == static_cast<unsigned char>(close);
+}
+
+bool CBaseObject::ReadQuoted(std::istream& in, std::string& text)
+{
+    return ReadDelimited(in, '"', '"', text);
 }
 
 namespace

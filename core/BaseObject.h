@@ -120,3 +120,7 @@ std::string DebugIndent(int level);
 // Object-file readers: skips every character up to the next `mark` and puts
 // that one back; false when the stream ends first.
 bool SkipToMark(std::istream& in, char mark);
+// Skips past the next `open`, then reads the text up to `close` (consumed).
+// False, with `text` untouched, when no `open` comes; false, with the text
+// read so far, when the stream ends before `close`.
+bool ReadDelimited(std::istream& in, char open, char close, std::string& text);
