@@ -124,3 +124,5 @@ bool SkipToMark(std::istream& in, char mark);
 // False, with `text` untouched, when no `open` comes; false, with the text
 // read so far, when the stream ends before `close`.
 bool ReadDelimited(std::istream& in, char open, char close, std::string& text);
+// The text up to the next double quote (which is consumed), or to the end.
+std::string ReadToQuote(std::istream& in);
