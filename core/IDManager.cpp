@@ -25,6 +25,12 @@ std::string NameOf(const CWorldObject* obj)
 {
     return obj ? obj->mName : std::string("(none)");
 }
+
+// The kinds that take a slot of the player table.
+bool IsPlayerKind(int kind)
+{
+    return kind == ID_NETWORK_PLAYER || kind == ID_AI_PLAYER || kind == ID_LOCAL_PLAYER;
+}
 }
 
 std::string IDToHex(std::uint32_t id)
@@ -181,7 +187,7 @@ std::uint32_t CIDManager::AcquireID(CWorldObject* obj, int kind)
     if (!obj)
         return 0;
     std::uint32_t id;
-    if (kind == ID_NETWORK_PLAYER || kind == ID_AI_PLAYER || kind == ID_LOCAL_PLAYER)
+    if (IsPlayerKind(kind))
     {
         id = AddPlayer(obj);
         if (id == 0)
@@ -212,8 +218,7 @@ bool CIDManager::RegisterID(CWorldObject* obj, std::uint32_t id, int kind)
     }
     if (mIndexOfID.count(id) || IsPlayer(id) || IsTurret(id))
         return false;
-    const bool player = kind == ID_NETWORK_PLAYER || kind == ID_AI_PLAYER || kind == ID_LOCAL_PLAYER;
-    if (player && !InsertPlayer(obj, id))
+    if (IsPlayerKind(kind) && !InsertPlayer(obj, id))
         return false;
     Enter(obj, id, kind);
     if (id >= mNextID)

@@ -24,6 +24,17 @@ float Logistic(float net)
 {
     return 1.0f / (1.0f + std::exp(-net));
 }
+
+// One neuron's step of back-propagation: each input weight moves by its
+// input x delta x rate, the bias weight (input -1) by -delta x rate.
+void AdjustWeights(SNeuron& neuron, const float* below, float delta, float rate)
+{
+    float* w = neuron.mWeights.data();
+    const std::uint32_t last = neuron.mWeightCount - 1;
+    for (std::uint32_t k = 0; k < last; ++k)
+        w[k] = w[k] + below[k] * delta * rate;
+    w[last] = w[last] - delta * rate;
+}
 }
 
 SNeuron::SNeuron(std::uint32_t inputs) : mWeightCount(inputs + 1)
@@ -169,11 +180,7 @@ void CNeuralNetwork::TrainPattern(const float* inputs, const float* targets)
             const float d = (t - o) * (1.0f - o) * o;
             neuron.mError = d;
             delta[j] = d;
-            float* w = neuron.mWeights.data();
-            const std::uint32_t last = neuron.mWeightCount - 1;
-            for (std::uint32_t k = 0; k < last; ++k)
-                w[k] = w[k] + below[k] * d * rate;
-            w[last] = w[last] - d * rate;
+            AdjustWeights(neuron, below, d, rate);
         }
     }
 
@@ -193,12 +200,7 @@ void CNeuralNetwork::TrainPattern(const float* inputs, const float* targets)
             const float a = act[h];
             const float g = (1.0f - a) * a * s;
             delta[h] = g;
-            SNeuron& neuron = layer.mNeurons[h];
-            float* w = neuron.mWeights.data();
-            const std::uint32_t last = neuron.mWeightCount - 1;
-            for (std::uint32_t k = 0; k < last; ++k)
-                w[k] = w[k] + below[k] * g * rate;
-            w[last] = w[last] - g * rate;
+            AdjustWeights(layer.mNeurons[h], below, g, rate);
         }
     }
 }
