@@ -13,8 +13,6 @@ MEMORY::CMemoryManager<CHUDObject, 50>& Pool()
     return pool;
 }
 
-constexpr float RADIANS_TO_DEGREES = 57.2957763671875f;
-
 bool ReadVector2(std::istream& in, MATH::SVector2<float>& v)
 {
     if (!SkipToMark(in, '('))
@@ -92,7 +90,7 @@ void CHUDObject::Draw()
     if (!(mScale == MATH::SVector2<float>(1.0f, 1.0f)))
         CORE::Scale(mScale.x, mScale.y, 1.0f);
     if (mAngle != 0.0f)
-        CORE::Rotate(mAngle * RADIANS_TO_DEGREES, 0.0f, 0.0f, 1.0f);
+        CORE::Rotate(mAngle * CORE::RADIANS_TO_DEGREES, 0.0f, 0.0f, 1.0f);
     CBaseObject::Draw();
     CORE::PopMatrix();
 }

@@ -58,6 +58,8 @@ void PopMatrix();
 void Translate(float x, float y, float z);
 void Scale(float x, float y, float z);
 void Rotate(float degrees, float x, float y, float z);
+// The objects keep their angles in radians; the rotation takes degrees.
+constexpr float RADIANS_TO_DEGREES = 57.2957763671875f;
 void MultMatrix(const MATH::SMatrix16& m);
 
 // Physics: physics objects of world objects. Without a physics engine no

@@ -13,9 +13,6 @@ MEMORY::CMemoryManager<CWorldObject, 50>& Pool()
     static MEMORY::CMemoryManager<CWorldObject, 50> pool("CWorldObject Manager");
     return pool;
 }
-
-constexpr float RADIANS_TO_DEGREES = 57.2957763671875f;
-
 }
 
 std::string ReadToQuote(std::istream& in)
@@ -150,11 +147,11 @@ void CWorldObject::Draw()
     else if (!mPhysicsObject)
     {
         if (mAngle.x != 0.0f)
-            CORE::Rotate(mAngle.x * RADIANS_TO_DEGREES, 1.0f, 0.0f, 0.0f);
+            CORE::Rotate(mAngle.x * CORE::RADIANS_TO_DEGREES, 1.0f, 0.0f, 0.0f);
         if (mAngle.y != 0.0f)
-            CORE::Rotate(mAngle.y * RADIANS_TO_DEGREES, 0.0f, 1.0f, 0.0f);
+            CORE::Rotate(mAngle.y * CORE::RADIANS_TO_DEGREES, 0.0f, 1.0f, 0.0f);
         if (mAngle.z != 0.0f)
-            CORE::Rotate(mAngle.z * RADIANS_TO_DEGREES, 0.0f, 0.0f, 1.0f);
+            CORE::Rotate(mAngle.z * CORE::RADIANS_TO_DEGREES, 0.0f, 0.0f, 1.0f);
     }
     CBaseObject::Draw();
     CORE::PopMatrix();

@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,7 @@ struct SQueueState
     std::deque<SMessage> queue;
     std::vector<std::unique_ptr<SWindowHandle>> windows;
     std::vector<std::pair<int, TEventListener>> listeners;
+    std::uint64_t listenerChanges = 0; // counts every add and remove
     int nextListenerId = 1;
     unsigned modifiers = 0;
 };
@@ -67,12 +69,21 @@ void PollSDL(SQueueState& s)
         return;
     SDL_Event event;
     std::vector<SMessage> produced;
+    // The listeners are called from a copy, outside the lock (a listener may
+    // add or remove listeners); the copy is taken again only after a change.
+    std::vector<std::pair<int, TEventListener>> listeners;
+    std::uint64_t copied = 0;
+    bool haveCopy = false;
     while (SDL_PollEvent(&event))
     {
-        std::vector<std::pair<int, TEventListener>> listeners;
         {
             std::lock_guard<std::mutex> lock(s.mutex);
-            listeners = s.listeners;
+            if (!haveCopy || copied != s.listenerChanges)
+            {
+                listeners = s.listeners;
+                copied = s.listenerChanges;
+                haveCopy = true;
+            }
         }
         for (auto& l : listeners)
             l.second(event);
@@ -182,6 +193,7 @@ int AddEventListener(TEventListener listener)
     std::lock_guard<std::mutex> lock(s.mutex);
     int id = s.nextListenerId++;
     s.listeners.emplace_back(id, std::move(listener));
+    ++s.listenerChanges;
     return id;
 }
 
@@ -192,5 +204,6 @@ void RemoveEventListener(int id)
     s.listeners.erase(std::remove_if(s.listeners.begin(), s.listeners.end(),
                                      [id](const auto& l) { return l.first == id; }),
                       s.listeners.end());
+    ++s.listenerChanges;
 }
 }
