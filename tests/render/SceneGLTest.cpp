@@ -1,4 +1,6 @@
 #include "core/DebugStream.h"
+#include "core/GameLevel.h"
+#include "core/ObjectManager.h"
 #include "core/ObjectFile.h"
 #include "platform/MessageBox.h"
 #include "render/Billboard.h"
@@ -471,4 +473,45 @@ TEST_F(SceneGLTest, SphereDetailByDistanceAndRadiusByScale)
     empty.Draw();
     EXPECT_RGB(Pixel(W / 2, H / 2), 0, 0, 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(SceneGLTest, BillboardFacesTheViewerOfTheCurrentWorldAndCutsAlphaAtPointThree)
+{
+    // Left half alpha 76 (0.298), right half alpha 80 (0.314), all white.
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            pixels.insert(pixels.end(), {255, 255, 255, static_cast<unsigned char>(x < 4 ? 76 : 80)});
+    ASSERT_TRUE(TOOLS::WriteRGBA("data/cut.png", 8, 8, pixels));
+    CRBillboard billboard("Cut", "data/cut.png");
+
+    // A headless game whose current level holds a world seen from "Eye".
+    std::ofstream("data/setup.dat") << "[x]\n[x]\n[data/levels.obt]\n[Scene]\n";
+    std::ofstream("data/levels.obt") << "[LVL [BAS \"Scene\" N A] \"\" \"data/o.obt\" \"\" 0 ]\n";
+    std::ofstream("data/o.obt")
+        << "[GWO [BAS \"Game World\" N A] (1,1,1,1) (1,1,1,1) (0,1,0,0) \"data/cameras.obt\" \"Eye\"]\n";
+    CObjectManager::SOptions headless;
+    headless.createWindow = false;
+    auto* manager = new CObjectManager("data/setup.dat", headless);
+    for (int i = 0; i < 2000 && !(manager->mCurrentLevel && manager->mCurrentLevel->IsLoaded()); ++i)
+    {
+        manager->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(manager->mCurrentLevel && manager->mCurrentLevel->IsLoaded());
+    auto* world = dynamic_cast<CGameWorld*>(manager->mCurrentLevel->mGameWorld);
+    ASSERT_NE(world, nullptr);
+    // Looking along +x: the square must still face the eye.
+    world->Camera()->mViewPoint = CCamera::SVector3(1, 0, 0);
+
+    Clear();
+    world->Draw();
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    billboard.DrawAt(MATH::SVector3<float>(10, 0, 0), 4.0f);
+    EXPECT_RGB(Pixel(W / 2 - 10, H / 2), 0, 0, 0);       // alpha 0.298: cut away
+    EXPECT_RGB(Pixel(W / 2 + 10, H / 2), 255, 255, 255); // alpha 0.314: drawn
+    EXPECT_RGB(Pixel(W / 2 + 10, 5), 0, 0, 0);           // 4 units wide at 10: well inside the view
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    delete manager;
 }
