@@ -515,3 +515,67 @@ TEST_F(SceneGLTest, BillboardFacesTheViewerOfTheCurrentWorldAndCutsAlphaAtPointT
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     delete manager;
 }
+
+namespace
+{
+// Fills whatever viewport is set with white while it is switched on.
+class CFlash : public CBaseObject
+{
+public:
+    CFlash() : CBaseObject("Flash") {}
+    void Draw() override
+    {
+        if (!mOn)
+            return;
+        glPushAttrib(GL_ENABLE_BIT);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glColor4f(1, 1, 1, 1);
+        glRectf(-1, -1, 1, 1);
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopAttrib();
+    }
+    bool mOn = true;
+};
+} // namespace
+
+TEST_F(SceneGLTest, MotionBlurLaysThePreviousFrameOverTheNewOne)
+{
+    auto world = World();
+    auto* flash = new CFlash;
+    world->LinkNewChildren(flash);
+    EXPECT_TRUE(world->Command("bluron"));
+    EXPECT_TRUE(world->Command("blurintensity 0.5"));
+
+    Clear();
+    world->Draw(); // first blurred frame: no trail yet
+    EXPECT_RGB(Pixel(W / 2, H / 2), 255, 255, 255);
+    EXPECT_EQ(world->mBlurTextureSize, H); // 512 capped to the viewport
+
+    flash->mOn = false;
+    Clear();
+    world->Draw(); // the white frame shows through at half strength
+    const SRGB trail = Pixel(W / 2, H / 2);
+    EXPECT_NEAR(trail.r, 128, 12);
+
+    // Switching off and on again starts without the stale picture.
+    world->Command("bluroff");
+    Clear();
+    world->Draw();
+    world->Command("bluron");
+    Clear();
+    world->Draw();
+    EXPECT_RGB(Pixel(W / 2, H / 2), 0, 0, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
