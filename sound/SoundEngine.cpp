@@ -109,10 +109,14 @@ void CSoundEngine::Shutdown()
     {
         for (auto& [name, sound] : mSounds)
             CheckResult(mSystem->ReleaseSound(sound));
+        if (mClick)
+            CheckResult(mSystem->ReleaseSound(mClick));
         ReleaseStreams();
     }
     mSounds.clear();
     mStreams.clear();
+    mClick = {};
+    mClickTried = false;
     mMusicChannel = {};
     delete mPlaylist;
     mPlaylist = nullptr;
@@ -214,6 +218,25 @@ bool CSoundEngine::IsPlaying(const std::string& name, CGameObject* source) const
         if (r.source == source && r.sound == it->second)
             return true;
     return false;
+}
+
+void CSoundEngine::PlayClick()
+{
+    if (!mSystem)
+        return;
+    if (!mClickTried)
+    {
+        mClickTried = true;
+        if (!CheckResult(mSystem->CreateSound(ClickFile, PLATFORM::AUDIO_MODE_DEFAULT, &mClick)))
+            mClick = {};
+    }
+    if (!mClick)
+        return;
+    PLATFORM::SAudioChannel channel;
+    if (!CheckResult(mSystem->PlaySound(mClick, true, &channel)))
+        return;
+    CheckResult(mSystem->ChannelSetVolume(channel, mEffectVolume));
+    CheckResult(mSystem->ChannelSetPaused(channel, false));
 }
 
 void CSoundEngine::StopAllSFX()

@@ -35,6 +35,7 @@ class CSoundEngine : public CBaseObject
 public:
     static CSoundEngine* Instance;
     static constexpr float AudibleDistance = 200.0f;
+    static constexpr const char* ClickFile = "Data/SFX/click.wav";
     static constexpr float MaxListenerSpeed = 500.0f;
     static constexpr float MinDistance = 20.0f;
     static constexpr float MaxDistance = 10000.0f;
@@ -53,6 +54,9 @@ public:
     void PlaySFX(const std::string& name, CGameObject* source);
     bool IsPlaying(const std::string& name, CGameObject* source) const;
     void StopAllSFX();
+    // A short interface click at the listener (not placed in the world), at
+    // the effect volume; the console's beep. Silent without a system.
+    void PlayClick();
     void StopObjectSFX(CGameObject* source);
     void PlayMusic(const std::string& name);
     bool IsMusicPlaying();
@@ -96,6 +100,8 @@ private:
     MATH::SVector3<float> mListenerForward{0.0f, 0.0f, -1.0f};
     float mAudibleDistance = AudibleDistance;
     CPlaylist* mPlaylist = nullptr;
+    PLATFORM::SAudioSound mClick; // loaded on the first click
+    bool mClickTried = false;
     std::atomic<bool> mReadingOwnFile{false}; // read by the level loader thread
     std::thread::id mOwnerThread;
 };

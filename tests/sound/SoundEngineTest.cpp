@@ -308,3 +308,19 @@ TEST_F(SoundFixture, GameObjectsArePlacedAndStopTheirEffectsWhenDestroyed)
     EXPECT_EQ(engine->PlayingCount(), 0u);
     delete far;
 }
+
+TEST_F(SoundFixture, TheClickPlaysAtTheListenerAndLoadsOnce)
+{
+    WriteFile("data/sfx.txt", "5 6 0");
+    WriteFile("data/sfx/click.wav", "a click");
+    Start();
+    fake->calls.clear();
+    engine->PlayClick();
+    engine->PlayClick();
+    EXPECT_EQ(Count(fake->Calls("CreateSound"), "click.wav"), 1u);
+    EXPECT_EQ(fake->Calls("CreateSound"), "CreateSound Data/SFX/click.wav 0\n") << "not placed in the world";
+    EXPECT_EQ(Count(fake->Calls("PlaySound"), "click.wav"), 2u);
+    EXPECT_EQ(fake->Calls("ChannelSet3DAttributes"), "");
+    EXPECT_NE(fake->Calls("ChannelSetVolume").find(" 0.5"), std::string::npos);
+    EXPECT_EQ(engine->PlayingCount(), 0u) << "a click follows no object";
+}

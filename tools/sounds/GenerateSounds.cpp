@@ -130,6 +130,10 @@ int main(int argc, char** argv)
                     const double f = 220.0 + 260.0 * std::exp(-6.0 * u);
                     return 0.7 * std::sin(2 * Pi * f * t) * std::exp(-4.0 * u);
                 }));
+    // The console's beep: a few milliseconds of a falling tone.
+    ok &= Write((sfx / "click.wav").string(), wav, EffectRate, 1, Effect(0.03, [](double t, double u) {
+                    return 0.5 * std::sin(2 * Pi * (1800.0 - 900.0 * u) * t) * (1 - u);
+                }));
     ok &= Write((sfx / "engine_idle.wav").string(), wav, EffectRate, 1, Engine(48.0, 0.6));
     ok &= Write((sfx / "engine_fast.wav").string(), wav, EffectRate, 1, Engine(110.0, 0.4));
 
