@@ -6,8 +6,12 @@
 #include "render/GameWorld.h"
 #include "render/GraphicsEngine.h"
 #include "render/HeightMap.h"
+#include "render/Model.h"
+#include "render/ModelObject.h"
+#include "render/ParticleSystem.h"
 #include "render/ShaderProgram.h"
 #include "tests/core/CoreTestSupport.h"
+#include "tools/md3/Md3Writer.h"
 #include "tools/textures/PngWriter.h"
 
 #include <GL/glew.h>
@@ -76,7 +80,9 @@ protected:
         Write("data/graphics/graphicsinit.dat",
               "TITLE: [Terrain test]\nRESOLUTION: [160,120]\nFULLSCREEN: [0]\n\nWIREFRAME: [0 0]\n\n"
               "SHADERS: [data/graphics/shaders.obt] 1\nRESOURCES: [data/graphics/resources.obt]\n");
-        Write("data/graphics/shaders.obt", "[SDR [BAS \"Splat\" N A] \"" + shaderFile + "\"]\n");
+        const std::string modelShader = std::string(TT_SOURCE_DIR) + "/data/graphics/shaders/model.shader";
+        Write("data/graphics/shaders.obt", "[SDR [BAS \"Splat\" N A] \"" + shaderFile + "\"]\n"
+                                           "[SDR [BAS \"Paint\" N A] \"" + modelShader + "\"]\n");
         Write("data/graphics/resources.obt", "[TTR [BAS \"Red\" N A] \"data/red.png\" R]\n"
                                              "[TTR [BAS \"Shadow\" N A] \"data/shadow.png\" C]\n");
         Write("data/physicstemplates.obt", "[PHYSICS_ENGINE_TEMPLATES]\n[RIGID_BODY_TEMPLATE]\nNAME: \"Ball\"\n"
@@ -88,7 +94,19 @@ protected:
               "[GWO [BAS \"Game World\" N A] (0.6,0.6,0.6,1) (0.6,0.6,0.6,1) (0,1,0,0) \"data/scene/cams.obt\" "
               "\"Top\"]\n");
         PLATFORM::SetMessageBoxSink([](const std::string&, const std::string&) {});
-        mManager = new CObjectManager("data/setup.dat");
+        // Under a loaded Xvfb the X connection is now and then refused; that
+        // says nothing of the drawing, so the window gets a few tries.
+        std::string refused;
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            mManager = new CObjectManager("data/setup.dat");
+            if (CGraphicsEngine::sGraphics && CGraphicsEngine::sGraphics->WindowOpen())
+                break;
+            refused += TakeDebugText();
+            delete CObjectManager::sManager;
+            mManager = nullptr;
+        }
+        ASSERT_NE(mManager, nullptr) << refused;
         for (int i = 0; i < 2000 && !(mManager->mCurrentLevel && mManager->mCurrentLevel->IsLoaded()); ++i)
         {
             mManager->Update();
@@ -99,7 +117,8 @@ protected:
         ASSERT_NE(mWorld, nullptr);
         mCamera = mWorld->Camera();
         ASSERT_NE(mCamera, nullptr);
-        TakeDebugText();
+        const std::string startup = TakeDebugText();
+        ASSERT_EQ(startup.find("No shader support"), std::string::npos) << startup;
     }
     void TearDown() override
     {
@@ -296,4 +315,95 @@ TEST_F(TerrainGLTest, SplatLayersBindTheirTexturesAndLeaveUnitsClean)
     const SRGB plain = Pixel(W / 2, H / 2);
     EXPECT_GT(plain.g, 60);
     CGraphicsEngine::sGraphics->mShadersEnabled = true;
+}
+
+namespace
+{
+// A 20 x 20 square facing up at the owner's height.
+std::unique_ptr<CRModel> Square()
+{
+    TOOLS::SMd3Mesh m;
+    m.name = "square";
+    m.vertices = {{-10, 0, 10, 0, 0}, {10, 0, 10, 1, 0}, {10, 0, -10, 1, 1}, {-10, 0, -10, 0, 1}};
+    m.triangles = {0, 2, 1, 0, 3, 2};
+    auto model = std::make_unique<CRModel>("Square", "");
+    EXPECT_TRUE(model->LoadBytes(TOOLS::EncodeMd3(m)));
+    return model;
+}
+
+CRShaderProgram* Program(const std::string& name)
+{
+    return dynamic_cast<CRShaderProgram*>(CGraphicsEngine::sGraphics->mShaders->FindChild(name));
+}
+} // namespace
+
+TEST_F(TerrainGLTest, ModelSplashesShowThroughThePaintShaderAndFade)
+{
+    auto mesh = Square();
+    auto* model = new COModel("Model", mesh.get());
+    model->mShader = Program("Paint");
+    ASSERT_NE(model->mShader, nullptr);
+    ASSERT_NE(model->mShader->GetProgram(), 0u) << model->mShader->GetLog();
+    auto* owner = new CWorldObject("Owner", {0, 0, 0});
+    owner->LinkNewChildren(model);
+    mWorld->LinkNewChildren(owner);
+
+    DrawWorld();
+    const SRGB bare = Pixel(W / 2, H / 2);
+    EXPECT_LT(bare.r, 30) << "no texture and no splash";
+    for (auto& c : model->mVertexColors)
+        c = MATH::SVector4<float>(1, 0, 0, 1);
+    DrawWorld();
+    // No level paint map: the grain texture binds none and the splash shows
+    // at its base strength.
+    const SRGB splashed = Pixel(W / 2, H / 2);
+    EXPECT_GT(splashed.r, 100);
+    EXPECT_LT(splashed.g, 30);
+    GLint bound = -1;
+    glActiveTexture(GL_TEXTURE1);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(bound, 0);
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+
+    // Without shaders the splash colours play no part.
+    CGraphicsEngine::sGraphics->mShadersEnabled = false;
+    const float blue[4] = {0, 0, 1, 1};
+    model->SetColor(blue);
+    DrawWorld();
+    const SRGB plain = Pixel(W / 2, H / 2);
+    EXPECT_GT(plain.b, 60);
+    EXPECT_LT(plain.r, 30);
+    CGraphicsEngine::sGraphics->mShadersEnabled = true;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(TerrainGLTest, ParticlesDrawAsSpritesInTheirOwnersFrame)
+{
+    auto* system = new COParticleSystem("Spray");
+    auto* owner = new CWorldObject("Owner", {10, 0, 0});
+    owner->LinkNewChildren(system);
+    mWorld->LinkNewChildren(owner);
+
+    // No particles: neither colour nor texture is applied.
+    glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+    system->Draw();
+    float current[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, current);
+    EXPECT_FLOAT_EQ(current[1], 0.5f);
+
+    const float green[4] = {0, 1, 0, 1};
+    system->AddParticle({-10, 0, 0}, {0, 0, 0}, green, 30.0f, 1.0); // at the world's origin
+    system->AddParticle({0, 0, 0}, {0, 0, 0}, green, 2.0f, 1.0);    // drawn with the first one's size
+    DrawWorld();
+    const SRGB centre = Pixel(W / 2, H / 2);
+    EXPECT_GT(centre.g, 150);
+    // The second particle sits 10 units right of the centre, as big as the first.
+    int greenPixels = 0;
+    for (int x = W / 2 + 10; x < W; ++x)
+        if (Pixel(x, H / 2).g > 150)
+            ++greenPixels;
+    EXPECT_GT(greenPixels, 8);
+    EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The real game under Xvfb starting on the test track: a screenshot from the
+# start camera shows the sky, the grass, the asphalt between its kerbs, the
+# four cars on the track and the minimap with the track's ring.
+set -u
+runtime=$1
+work=$(mktemp -d)
+game=
+trap '[ -n "$game" ] && kill "$game" 2>/dev/null; rm -rf "$work"' EXIT
+cp -r "$runtime"/. "$work"/
+sed -i 's/^FIRST LEVEL: \[.*\]/FIRST LEVEL: [Test Track]/' "$work/data/setup.dat"
+grep -q 'FIRST LEVEL: \[Test Track\]' "$work/data/setup.dat" || { echo "FAIL: setup.dat has no first level"; exit 1; }
+sed -i 's/^TITLE: \[.*\]/TITLE: [Tintrace Track]/' "$work/data/graphics/graphicsinit.dat"
+
+fail() { echo "FAIL: $*"; cat "$work/stderr.txt" 2>/dev/null; exit 1; }
+
+(cd "$work" && exec ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
+game=$!
+win=
+for _ in $(seq 1 100); do
+  win=$(xdotool search --name '^Tintrace Track$' 2>/dev/null | head -n 1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no window titled Tintrace Track"
+sleep 6
+kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
+shot="$work/shot.png"
+import -window "$win" "$shot" 2>/dev/null || fail "no screenshot"
+
+# How many pixels of the w x h region at (x, y) satisfy the expression.
+count() { convert "$shot" -crop "$3x$4+$1+$2" +repage -fx "($5)?1:0" -format '%[fx:round(mean*w*h)]' info:; }
+expect() { local n; n=$(count "$1" "$2" "$3" "$4" "$5"); [ "$n" -ge "$6" ] || fail "$7 ($n of $(($3 * $4)) pixels)"; }
+
+sky='b>0.55&&b>r+0.2'
+grass='g>0.3&&g>r+0.15&&g>b+0.15'
+asphalt='abs(r-g)<0.06&&abs(g-b)<0.08&&r>0.15&&r<0.5'
+kerbred='r>0.5&&r>g+0.3&&r>b+0.3'
+expect 300 20 200 30 "$sky" 4000 "sky above the hills"
+expect 0 450 250 100 "$grass" 15000 "grass in front"
+expect 350 300 200 60 "$asphalt" 6000 "asphalt on the track"
+expect 100 200 700 400 "$kerbred" 2000 "red kerb bands"
+expect 240 230 250 120 'r>0.5&&g>0.5&&b<0.3' 10 "the yellow car"
+expect 240 230 250 120 'b>0.5&&r<0.3&&g<0.4' 10 "the blue car"
+# The minimap in the top right: the dark ring of the track on its picture.
+expect 600 0 200 200 "$asphalt" 800 "the track's ring on the minimap"
+grep -qi "not found\|not loaded\|not built\|did not\|refused\|ignored" "$work/stdout.txt" "$work/stderr.txt" &&
+  fail "a resource failed to load"
+echo "PASS"
