@@ -419,18 +419,32 @@ void CBaseObject::SkipToBlockEnd(std::istream& in)
             return;
 }
 
-bool CBaseObject::ReadQuoted(std::istream& in, std::string& text)
+bool ReadDelimited(std::istream& in, char open, char close, std::string& text)
 {
     int c;
-    while ((c = in.get()) != EOF && c != '"')
+    while ((c = in.get()) != EOF && c != static_cast<unsigned char>(open))
     {
     }
     if (c == EOF)
         return false;
     text.clear();
+    while ((c = in.get()) != EOF && c != static_cast<unsigned char>(close))
+        text += static_cast<char>(c);
+    return c == static_cast<unsigned char>(close);
+}
+
+std::string ReadToQuote(std::istream& in)
+{
+    std::string text;
+    int c;
     while ((c = in.get()) != EOF && c != '"')
         text += static_cast<char>(c);
-    return c == '"';
+    return text;
+}
+
+bool CBaseObject::ReadQuoted(std::istream& in, std::string& text)
+{
+    return ReadDelimited(in, '"', '"', text);
 }
 
 namespace
@@ -486,10 +500,8 @@ void CBaseObject::ReadFile(std::istream& in)
             return;
         if (c != '"')
             continue;
-        std::string flag;
-        while ((c = in.get()) != EOF && c != '"')
-            flag += static_cast<char>(c);
-        if (c == EOF)
+        const std::string flag = ReadToQuote(in);
+        if (in.eof())
             return;
         float value;
         if (in >> value)

@@ -120,3 +120,9 @@ std::string DebugIndent(int level);
 // Object-file readers: skips every character up to the next `mark` and puts
 // that one back; false when the stream ends first.
 bool SkipToMark(std::istream& in, char mark);
+// Skips past the next `open`, then reads the text up to `close` (consumed).
+// False, with `text` untouched, when no `open` comes; false, with the text
+// read so far, when the stream ends before `close`.
+bool ReadDelimited(std::istream& in, char open, char close, std::string& text);
+// The text up to the next double quote (which is consumed), or to the end.
+std::string ReadToQuote(std::istream& in);

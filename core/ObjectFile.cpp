@@ -176,15 +176,14 @@ private:
 
     CBaseObject* ReadInclude(std::istream& in)
     {
-        int c;
-        while ((c = in.get()) != EOF && c != '"')
-        {
-        }
+        // A path cut short by the end of the file is still tried.
         std::string path;
-        while (c != EOF && (c = in.get()) != EOF && c != '"')
-            path += static_cast<char>(c);
-        while (c != EOF && (c = in.get()) != EOF && c != ']')
+        if (ReadDelimited(in, '"', '"', path))
         {
+            int c;
+            while ((c = in.get()) != EOF && c != ']')
+            {
+            }
         }
         if (path.empty())
             return nullptr;

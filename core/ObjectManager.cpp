@@ -23,15 +23,7 @@ constexpr int KEY_ESCAPE = 27;
 bool ReadBracketedField(std::istream& in, std::string& text)
 {
     text.clear();
-    int c;
-    while ((c = in.get()) != EOF && c != '[')
-    {
-    }
-    if (c == EOF)
-        return false;
-    while ((c = in.get()) != EOF && c != ']')
-        text += static_cast<char>(c);
-    return c == ']';
+    return ReadDelimited(in, '[', ']', text);
 }
 
 CBaseObject* MakeHolder(const char* name, std::uint8_t type)

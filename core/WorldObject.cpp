@@ -15,15 +15,6 @@ MEMORY::CMemoryManager<CWorldObject, 50>& Pool()
 }
 }
 
-std::string ReadToQuote(std::istream& in)
-{
-    std::string text;
-    int c;
-    while ((c = in.get()) != EOF && c != '"')
-        text += static_cast<char>(c);
-    return text;
-}
-
 void LinkGraphicsTemplate(CBaseObject* owner, const std::string& name)
 {
     // Objects made from network messages may come before any level has set

@@ -61,8 +61,6 @@ public:
 void ReadGraphicsCommands(std::istream& in, CBaseObject* graphics);
 // Splits a "/"-separated list of behaviour names.
 std::list<std::string> SplitBehaviorNames(const std::string& text);
-// The text up to the next double quote (which is consumed).
-std::string ReadToQuote(std::istream& in);
 // Clones the named template of the current template root as the owner's last
 // child; nothing without a root or a template of that name.
 void LinkGraphicsTemplate(CBaseObject* owner, const std::string& name);

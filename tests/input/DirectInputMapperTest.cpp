@@ -1,6 +1,8 @@
 #include "input/DirectInputMapper.h"
 #include "platform/base/ByteReader.h"
 
+#include "tests/platform/InputEventSupport.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -15,13 +17,7 @@ using namespace PLATFORM;
 
 namespace
 {
-SDL_Event Key(SDL_Scancode code, bool down)
-{
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = code;
-    return e;
-}
+using TTTEST::Key;
 
 struct MapperFixture : ::testing::Test
 {

@@ -1,5 +1,7 @@
 #include "input/Input.h"
 
+#include "tests/platform/InputEventSupport.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,13 +12,7 @@ using namespace PLATFORM;
 
 namespace
 {
-SDL_Event Key(SDL_Scancode code, bool down)
-{
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = code;
-    return e;
-}
+using TTTEST::Key;
 
 std::array<std::uint8_t, CONTROL_FLAG_COUNT> Flags(const CInput& in)
 {

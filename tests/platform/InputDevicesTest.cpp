@@ -1,22 +1,14 @@
 #include "platform/InputDevices.h"
 #include "platform/MessageQueue.h"
 
+#include "tests/platform/InputEventSupport.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 using namespace PLATFORM;
 
-namespace
-{
-SDL_Event Key(SDL_Scancode code, bool down, bool repeat = false)
-{
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = code;
-    e.key.repeat = repeat ? 1 : 0;
-    return e;
-}
-}
+using TTTEST::Key;
 
 TEST(InputDevices, KeyEventsBecomeScanCodesAndRepeatsAreDropped)
 {
