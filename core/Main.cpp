@@ -7,6 +7,20 @@
 
 #include <iostream>
 
+namespace
+{
+// Builds the object manager from the settings; false (and the manager gone)
+// when it has no window to run in, the failure having been reported.
+bool StartManager(const std::string& setup)
+{
+    new CObjectManager(setup);
+    if (!MANAGER::ENGINES::GraphicsFailed())
+        return true;
+    delete CObjectManager::sManager;
+    return false;
+}
+}
+
 // The game's entry: finds the runtime data tree beside the executable, makes
 // it the working directory, then runs turns of the object manager until it
 // is told to quit (and never while a level is loading).
@@ -16,13 +30,8 @@ int main()
     if (!home.empty() && ::chdir(home.c_str()) != 0)
         std::cerr << "Tintrace: cannot enter the data directory " << home << std::endl;
 
-    new CObjectManager("data/setup.dat");
-    // Without a window there is nothing to run; the failure has been reported.
-    if (MANAGER::ENGINES::GraphicsFailed())
-    {
-        delete CObjectManager::sManager;
+    if (!StartManager("data/setup.dat"))
         return 1;
-    }
     DebugLine("----");
     while (CObjectManager* manager = CObjectManager::sManager)
     {
@@ -35,12 +44,8 @@ int main()
             const std::string setup = manager->SetupFile();
             CObjectManager::Reloading_Game = true;
             delete manager;
-            new CObjectManager(setup);
-            if (MANAGER::ENGINES::GraphicsFailed())
-            {
-                delete CObjectManager::sManager;
+            if (!StartManager(setup))
                 return 1;
-            }
         }
     }
     DebugLine("----");

@@ -143,17 +143,24 @@ bool CSoundEngine::AcceptsSFXEntries() const
     return mReadingOwnFile && std::this_thread::get_id() == mOwnerThread;
 }
 
+bool CSoundEngine::CreateWithFallback(TCreateFN create, const std::string& file, unsigned mode,
+                                      unsigned fallbackMode, PLATFORM::SAudioSound& sound)
+{
+    // A mode the device refuses is tried once more in software.
+    PLATFORM::EAudioResult r = (mSystem.get()->*create)(file, mode, &sound);
+    if (r != PLATFORM::AUDIO_OK)
+        r = (mSystem.get()->*create)(file, fallbackMode, &sound);
+    return CheckResult(r) && sound;
+}
+
 bool CSoundEngine::LoadSound(const std::string& file, const std::string& name)
 {
     if (!mSystem || mSounds.count(name))
         return false;
     PLATFORM::SAudioSound sound;
-    PLATFORM::EAudioResult r = mSystem->CreateSound(file, PLATFORM::AUDIO_MODE_3D, &sound);
-    if (r != PLATFORM::AUDIO_OK)
-        r = mSystem->CreateSound(file, PLATFORM::AUDIO_MODE_SOFTWARE | PLATFORM::AUDIO_MODE_3D |
-                                           PLATFORM::AUDIO_MODE_LOOP_OFF,
-                                 &sound);
-    if (!CheckResult(r) || !sound)
+    if (!CreateWithFallback(&PLATFORM::IAudioSystem::CreateSound, file, PLATFORM::AUDIO_MODE_3D,
+                            PLATFORM::AUDIO_MODE_SOFTWARE | PLATFORM::AUDIO_MODE_3D | PLATFORM::AUDIO_MODE_LOOP_OFF,
+                            sound))
         return false;
     CheckResult(mSystem->Set3DMinMaxDistance(sound, MinDistance, MaxDistance));
     mSounds[name] = sound;
@@ -165,10 +172,8 @@ bool CSoundEngine::LoadStream(const std::string& file, const std::string& name)
     if (!mSystem || mStreams.count(name))
         return false;
     PLATFORM::SAudioSound stream;
-    PLATFORM::EAudioResult r = mSystem->CreateStream(file, PLATFORM::AUDIO_MODE_DEFAULT, &stream);
-    if (r != PLATFORM::AUDIO_OK)
-        r = mSystem->CreateStream(file, PLATFORM::AUDIO_MODE_SOFTWARE, &stream);
-    if (!CheckResult(r) || !stream)
+    if (!CreateWithFallback(&PLATFORM::IAudioSystem::CreateStream, file, PLATFORM::AUDIO_MODE_DEFAULT,
+                            PLATFORM::AUDIO_MODE_SOFTWARE, stream))
         return false;
     mStreams[name] = stream;
     return true;

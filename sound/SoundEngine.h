@@ -78,6 +78,10 @@ public:
     const MATH::SVector3<float>& ListenerPosition() const { return mListenerPosition; }
 
 private:
+    using TCreateFN = PLATFORM::EAudioResult (PLATFORM::IAudioSystem::*)(const std::string&, unsigned,
+                                                                          PLATFORM::SAudioSound*);
+    bool CreateWithFallback(TCreateFN create, const std::string& file, unsigned mode, unsigned fallbackMode,
+                            PLATFORM::SAudioSound& sound);
     void ReadSettings(const std::string& settingsFile);
     void ReleaseStreams();
 
