@@ -20,7 +20,7 @@ start() {
     (cd "$work" && exec ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
     game=$!
     win=
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
       win=$(xdotool search --pid "$game" --name '^Tintrace$' 2>/dev/null | head -n 1)
       [ -n "$win" ] && break
       kill -0 "$game" 2>/dev/null || break

@@ -21,7 +21,7 @@ win=
 for _ in 1 2 3; do
   (cd "$work" && exec ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
   game=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     win=$(xdotool search --name '^Tintrace Showcase$' 2>/dev/null | head -n 1)
     [ -n "$win" ] && break
     kill -0 "$game" 2>/dev/null || break

@@ -1,0 +1,63 @@
+# Shared by the end-to-end checks (sourced, not run): a copy of the runtime
+# tree to play in, starting the game and finding its window, failing with
+# what the game said.
+# shellcheck shell=bash
+
+# e2e_setup <runtime dir>: sets $work to a fresh copy of the runtime tree.
+e2e_setup() {
+  work=$(mktemp -d)
+  game=
+  trap '[ -n "$game" ] && kill "$game" 2>/dev/null; rm -rf "$work"' EXIT
+  cp -r "$1"/. "$work"/
+  rm -f "$work/MEMORYLEAKS.txt"
+}
+
+fail() {
+  echo "FAIL: $*"
+  cat "$work/stderr.txt" 2>/dev/null
+  sed 's/<[^>]*>//g' "$work/data/console/logfile.html" 2>/dev/null | tail -n 15
+  exit 1
+}
+
+# e2e_start <window title>: starts the game in $work and sets $game and $win.
+# An X server that is just starting or resetting may refuse the game; it
+# then ends at once saying so, and is started again.
+e2e_start() {
+  local title=$1
+  for _attempt in 1 2 3; do
+    (cd "$work" && exec ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
+    game=$!
+    win=
+    for _ in $(seq 1 300); do
+      win=$(xdotool search --pid "$game" --name "^$title\$" 2>/dev/null | head -n 1)
+      [ -n "$win" ] && return 0
+      kill -0 "$game" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$game" 2>/dev/null
+    wait "$game" 2>/dev/null
+    game=
+    grep -q "No display" "$work/stderr.txt" || break
+    sleep 1
+  done
+  fail "no window titled $title"
+}
+
+# e2e_wait_exit <tenths of a second>: true when the game has ended by then.
+e2e_wait_exit() {
+  for _ in $(seq 1 "$1"); do
+    kill -0 "$game" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$game" 2>/dev/null
+}
+
+# e2e_expect_clean_exit: the game ended with status 0 and no leak report.
+e2e_expect_clean_exit() {
+  local status
+  wait "$game"; status=$?
+  game=
+  [ "$status" -eq 0 ] || fail "exit status $status"
+  [ -e "$work/MEMORYLEAKS.txt" ] && fail "leak report: $(cat "$work/MEMORYLEAKS.txt")"
+  return 0
+}
