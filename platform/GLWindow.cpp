@@ -32,23 +32,33 @@ std::unique_ptr<CGLWindow> CGLWindow::Open(const std::string& title, WNDPROC pro
     std::unique_ptr<CGLWindow> w(new CGLWindow);
     // The close box is a message to the window procedure, not a quit event.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    {
-        error = std::string("Cannot start video: ") + SDL_GetError();
-        return nullptr;
-    }
-    w->mVideoInit = true;
     // SDL falls back to a driver without a screen when no display is
     // reachable; the game would then run unseen. Only an explicit request
-    // (tests) may use one.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (!SDL_strcmp(driver, "offscreen") || !SDL_strcmp(driver, "dummy")) &&
-        !(requested && !SDL_strcasecmp(requested, driver)))
+    // (tests) may use one. An X server that is resetting (its last client
+    // just left) refuses connections for a moment, so a named display is
+    // tried again for a few seconds before giving up.
+    const bool displayNamed = SDL_getenv("DISPLAY") && *SDL_getenv("DISPLAY");
+    for (int attempt = 0;; ++attempt)
     {
-        error = "No display to open the window on (is DISPLAY set?)";
-        return nullptr;
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
+        const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+        const bool screenless = driver && (!SDL_strcmp(driver, "offscreen") || !SDL_strcmp(driver, "dummy")) &&
+                                !(requested && !SDL_strcasecmp(requested, driver));
+        if (started && !screenless)
+            break;
+        if (started)
+            error = "No display to open the window on (is DISPLAY set?)";
+        else
+            error = std::string("Cannot start video: ") + SDL_GetError();
+        if (started)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!displayNamed || attempt >= 30)
+            return nullptr;
+        SDL_Delay(100);
     }
+    error.clear();
+    w->mVideoInit = true;
 
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);

@@ -18,7 +18,7 @@ namespace
 {
 bool GreyPNG(const std::string& path, int w, int h, const std::vector<unsigned char>& values)
 {
-    TOOLS::SPngSpec spec;
+    TOOLS::SPngLayout spec;
     spec.width = w;
     spec.height = h;
     spec.colourType = PNG_COLOR_TYPE_GRAY;
@@ -30,7 +30,7 @@ bool GreyPNG(const std::string& path, int w, int h, const std::vector<unsigned c
 
 bool RgbPNG(const std::string& path, int w, int h, const std::vector<unsigned char>& rgb)
 {
-    TOOLS::SPngSpec spec;
+    TOOLS::SPngLayout spec;
     spec.width = w;
     spec.height = h;
     spec.colourType = PNG_COLOR_TYPE_RGB;

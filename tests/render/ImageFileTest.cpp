@@ -62,7 +62,7 @@ std::vector<unsigned char> Row(std::initializer_list<int> values)
 
 TEST_F(ImageFileTest, RgbaAndOddWidthRgbKeepTopRowFirstAndTightRows)
 {
-    TOOLS::SPngSpec rgba{2, 2, PNG_COLOR_TYPE_RGBA, 8, {}, {}, false};
+    TOOLS::SPngLayout rgba{2, 2, PNG_COLOR_TYPE_RGBA, 8, {}, {}, false};
     ASSERT_TRUE(TOOLS::WritePNG(Path("a.png"), rgba,
                                 {Row({1, 2, 3, 4, 5, 6, 7, 8}), Row({9, 10, 11, 12, 13, 14, 15, 16})}));
     SImageGuard a{LoadPNG(Path("a.png").c_str())};
@@ -74,7 +74,7 @@ TEST_F(ImageFileTest, RgbaAndOddWidthRgbKeepTopRowFirstAndTightRows)
         EXPECT_EQ(a.image.pixels[i], i + 1);
 
     // Width 3 RGB: 9 bytes per row, no padding between rows.
-    TOOLS::SPngSpec rgb{3, 2, PNG_COLOR_TYPE_RGB, 8, {}, {}, false};
+    TOOLS::SPngLayout rgb{3, 2, PNG_COLOR_TYPE_RGB, 8, {}, {}, false};
     ASSERT_TRUE(TOOLS::WritePNG(Path("b.png"), rgb,
                                 {Row({1, 2, 3, 4, 5, 6, 7, 8, 9}), Row({10, 11, 12, 13, 14, 15, 16, 17, 18})}));
     SImageGuard b{LoadPNG(Path("b.png").c_str())};
@@ -91,7 +91,7 @@ TEST_F(ImageFileTest, LayoutsAreNormalised)
     struct SCase
     {
         const char* name;
-        TOOLS::SPngSpec spec;
+        TOOLS::SPngLayout layout;
         std::vector<std::vector<unsigned char>> rows;
         int channels;
         std::vector<unsigned char> expected; // all pixels, top row first
@@ -139,7 +139,7 @@ TEST_F(ImageFileTest, LayoutsAreNormalised)
         }
         else
         {
-            ASSERT_TRUE(TOOLS::WritePNG(path, c.spec, c.rows));
+            ASSERT_TRUE(TOOLS::WritePNG(path, c.layout, c.rows));
         }
         SPNGImage raw;
         ASSERT_TRUE(ReadPNG(path.c_str(), &raw));
@@ -155,12 +155,12 @@ TEST_F(ImageFileTest, LayoutsAreNormalised)
 
 TEST_F(ImageFileTest, BrokenPngsFailCleanly)
 {
-    TOOLS::SPngSpec spec{16, 16, PNG_COLOR_TYPE_RGBA, 8, {}, {}, false};
+    TOOLS::SPngLayout layout{16, 16, PNG_COLOR_TYPE_RGBA, 8, {}, {}, false};
     std::vector<std::vector<unsigned char>> rows(16, std::vector<unsigned char>(64));
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 64; ++x)
             rows[y][x] = static_cast<unsigned char>(x * 7 + y * 13);
-    ASSERT_TRUE(TOOLS::WritePNG(Path("good.png"), spec, rows));
+    ASSERT_TRUE(TOOLS::WritePNG(Path("good.png"), layout, rows));
     const std::vector<unsigned char> good = ReadAll(Path("good.png"));
 
     // Cut inside the signature, the header, the data and just before the end.

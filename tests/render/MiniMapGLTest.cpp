@@ -49,7 +49,7 @@ class MiniMapGLTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TOOLS::SPngSpec spec;
+        TOOLS::SPngLayout spec;
         spec.width = spec.height = 64;
         spec.colourType = PNG_COLOR_TYPE_GRAY;
         fs::create_directories("data");

@@ -333,7 +333,7 @@ TEST_F(SceneGLTest, TextureBlocksWrapLettersFailuresAndClones)
     EXPECT_TRUE(glIsTexture(texture.mGLName));
 
     // A grey PNG uploads as luminance.
-    TOOLS::SPngSpec grey{2, 2, PNG_COLOR_TYPE_GRAY, 8, {}, {}, false};
+    TOOLS::SPngLayout grey{2, 2, PNG_COLOR_TYPE_GRAY, 8, {}, {}, false};
     ASSERT_TRUE(TOOLS::WritePNG("data/grey.png", grey, {{10, 20}, {30, 40}}));
     CRTexture luminance("Grey", "data/grey.png");
     glBindTexture(GL_TEXTURE_2D, luminance.mGLName);

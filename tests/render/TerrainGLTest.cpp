@@ -160,7 +160,7 @@ const char* kFlatGreen = "[HMP [GRA [BAS \"Ground\" N A] \"\" (0,1,0,1) \"\" 1 0
 std::string FlatImageBlock(const std::string& gra, int blockSize)
 {
     std::vector<unsigned char> grey(32 * 32, 0);
-    TOOLS::SPngSpec spec;
+    TOOLS::SPngLayout spec;
     spec.width = spec.height = 32;
     spec.colourType = PNG_COLOR_TYPE_GRAY;
     std::vector<std::vector<unsigned char>> rows(32, std::vector<unsigned char>(32, 0));

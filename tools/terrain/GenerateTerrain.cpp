@@ -55,7 +55,7 @@ float Grain(int x, int y, int seed, int period)
 
 bool Grey(const std::string& path, int w, int h, const std::vector<unsigned char>& values)
 {
-    TOOLS::SPngSpec spec;
+    TOOLS::SPngLayout spec;
     spec.width = w;
     spec.height = h;
     spec.colourType = PNG_COLOR_TYPE_GRAY;

@@ -10,7 +10,7 @@
 
 namespace TOOLS
 {
-struct SPngSpec
+struct SPngLayout
 {
     int width = 0;
     int height = 0;
@@ -22,13 +22,13 @@ struct SPngSpec
 };
 
 // rows: height rows of packed samples in the file's own layout, top row first.
-inline bool EncodePNG(FILE* file, const SPngSpec& spec, const std::vector<std::vector<unsigned char>>& rows)
+inline bool EncodePNG(FILE* file, const SPngLayout& layout, const std::vector<std::vector<unsigned char>>& rows)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
-    if (!info || static_cast<int>(rows.size()) != spec.height)
+    if (!info || static_cast<int>(rows.size()) != layout.height)
     {
         png_destroy_write_struct(&png, info ? &info : nullptr);
         return false;
@@ -37,8 +37,8 @@ inline bool EncodePNG(FILE* file, const SPngSpec& spec, const std::vector<std::v
     for (const auto& r : rows)
         pointers.push_back(const_cast<png_bytep>(r.data()));
     std::vector<png_color> palette;
-    for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-        palette.push_back(png_color{spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (size_t i = 0; i + 2 < layout.palette.size(); i += 3)
+        palette.push_back(png_color{layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
     // Every object with a destructor exists before this point: a long jump
     // from libpng must not skip one.
     if (setjmp(png_jmpbuf(png)))
@@ -48,13 +48,13 @@ inline bool EncodePNG(FILE* file, const SPngSpec& spec, const std::vector<std::v
     }
     png_init_io(png, file);
     png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    if (!spec.trns.empty())
-        png_set_tRNS(png, info, const_cast<png_bytep>(spec.trns.data()), static_cast<int>(spec.trns.size()), nullptr);
+    if (!layout.trns.empty())
+        png_set_tRNS(png, info, const_cast<png_bytep>(layout.trns.data()), static_cast<int>(layout.trns.size()), nullptr);
     png_write_info(png, info);
     png_write_image(png, pointers.data());
     png_write_end(png, nullptr);
@@ -62,25 +62,25 @@ inline bool EncodePNG(FILE* file, const SPngSpec& spec, const std::vector<std::v
     return true;
 }
 
-inline bool WritePNG(const std::string& path, const SPngSpec& spec, const std::vector<std::vector<unsigned char>>& rows)
+inline bool WritePNG(const std::string& path, const SPngLayout& layout, const std::vector<std::vector<unsigned char>>& rows)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
-    const bool ok = EncodePNG(file, spec, rows);
+    const bool ok = EncodePNG(file, layout, rows);
     return std::fclose(file) == 0 && ok;
 }
 
 // An 8-bit RGBA image from width x height x 4 bytes, top row first.
 inline bool WriteRGBA(const std::string& path, int width, int height, const std::vector<unsigned char>& pixels)
 {
-    SPngSpec spec;
-    spec.width = width;
-    spec.height = height;
+    SPngLayout layout;
+    layout.width = width;
+    layout.height = height;
     std::vector<std::vector<unsigned char>> rows;
     for (int y = 0; y < height; ++y)
         rows.emplace_back(pixels.begin() + static_cast<long>(y) * width * 4,
                           pixels.begin() + static_cast<long>(y + 1) * width * 4);
-    return WritePNG(path, spec, rows);
+    return WritePNG(path, layout, rows);
 }
 }
