@@ -5,7 +5,6 @@
 #include "core/MemoryManager.h"
 
 #include <cmath>
-#include <sstream>
 
 namespace
 {
@@ -34,21 +33,6 @@ void StepVector(MATH::SVector3<float>& v, double dt, const MATH::SVector3<float>
     v.z = Step(v.z, dt, rate.z);
 }
 
-}
-
-bool ReadCommandNumbers(const std::string& line, float* out, int count)
-{
-    const size_t blank = line.find(' ');
-    if (blank == std::string::npos)
-        return false;
-    std::istringstream in(line.substr(blank + 1));
-    float values[4];
-    for (int i = 0; i < count; ++i)
-        if (!(in >> values[i]))
-            return false;
-    for (int i = 0; i < count; ++i)
-        out[i] = values[i];
-    return true;
 }
 
 void* CGameObject::operator new(std::size_t size)
