@@ -1,13 +1,46 @@
 #pragma once
-#include <sstream>
+#include <iostream>
+#include <mutex>
+#include <streambuf>
+#include <string>
 
 namespace CORE
 {
+// The text behind the debug stream. Every thread may write (the level
+// loader thread's object readers do): each thread's characters gather in a
+// line of its own and join the shared text whole, at a line end or a flush,
+// under a lock, so lines of two threads never mix and the text is never
+// touched by two threads at once. Reading takes the shared text in order.
+class CDebugStreamBuf : public std::streambuf
+{
+public:
+    // Takes every unread character, then starts the text afresh.
+    std::string Drain();
+    // Starts the text afresh once everything has been read.
+    void ResetIfDrained();
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override;
+    int_type underflow() override;
+    int_type uflow() override;
+
+private:
+    // Moves the calling thread's gathered characters into the shared text.
+    void CommitPending();
+    void CommitPendingLocked();
+
+    std::mutex mMutex;
+    std::string mText;
+    size_t mRead = 0;
+};
+
 // The process-wide debug text stream: every command reply, debug print and
 // engine message is written to it, and the console drains it every frame.
 // One stream is seen as both sides, so writer and reader share its error
 // state. It is never destroyed, so it outlives the pools' leak reports.
-std::stringstream& DebugStream();
+std::iostream& DebugStream();
 
 // Takes every unread character of the stream, then empties it and clears its
 // state so it cannot grow for ever.
