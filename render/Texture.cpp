@@ -114,7 +114,9 @@ void CRTexture::ReadTextureBlock(std::istream& in)
     {
         if (c == 'R' || c == 'C')
         {
-            const GLint wrap = c == 'R' ? GL_REPEAT : GL_CLAMP;
+            // Clamping keeps to the edge texels: the legacy clamp blends in the
+            // black border under linear filtering, which seams the sky box.
+            const GLint wrap = c == 'R' ? GL_REPEAT : GL_CLAMP_TO_EDGE;
             glBindTexture(GL_TEXTURE_2D, mGLName);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
