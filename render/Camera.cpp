@@ -14,11 +14,6 @@ namespace
 {
 constexpr float kTwoPi = 6.2831855f;
 
-std::string Pad(int indent)
-{
-    return std::string(static_cast<size_t>(indent > 0 ? indent : 0) * 2, ' ');
-}
-
 std::string Rest(const std::string& line)
 {
     const size_t blank = line.find(' ');
@@ -152,8 +147,8 @@ bool CCamera::Command(const std::string& line)
 void CCamera::PrintDebug(int indent)
 {
     CBaseObject::PrintDebug(indent);
-    sDebugOut << Pad(indent + 1) << "Position: " << mPosition << std::endl;
-    sDebugOut << Pad(indent + 1) << "View Point: " << mViewPoint << std::endl;
+    sDebugOut << DebugIndent(indent + 1) << "Position: " << mPosition << std::endl;
+    sDebugOut << DebugIndent(indent + 1) << "View Point: " << mViewPoint << std::endl;
 }
 
 void CCamera::ReadFile(std::istream& in)
@@ -235,7 +230,7 @@ void CTrackingCamera::PrintDebug(int indent)
 {
     CCamera::PrintDebug(indent);
     CGameObject* target = Target();
-    sDebugOut << Pad(indent + 1) << "Target: " << (target ? SERVICES::GameObjectName(target) : std::string("NONE"))
+    sDebugOut << DebugIndent(indent + 1) << "Target: " << (target ? SERVICES::GameObjectName(target) : std::string("NONE"))
               << std::endl;
 }
 
@@ -366,7 +361,7 @@ bool COrbitalCamera::Command(const std::string& line)
 void COrbitalCamera::PrintDebug(int indent)
 {
     CTrackingCamera::PrintDebug(indent);
-    const std::string pad = Pad(indent + 1);
+    const std::string pad = DebugIndent(indent + 1);
     sDebugOut << pad << "Horizontal angle: " << mAngle << std::endl;
     sDebugOut << pad << "Horizontal velocity: " << mAngularVelocity << std::endl;
     sDebugOut << pad << "Vertical offset: " << mVerticalOffset << std::endl;

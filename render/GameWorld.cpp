@@ -14,11 +14,6 @@ namespace GRAPHICS
 {
 namespace
 {
-std::string Pad(int indent)
-{
-    return std::string(static_cast<size_t>(indent > 0 ? indent : 0) * 2, ' ');
-}
-
 std::string Rest(const std::string& line)
 {
     const size_t blank = line.find(' ');
@@ -400,7 +395,7 @@ bool CGameWorld::Command(const std::string& line)
 void CGameWorld::PrintDebug(int indent)
 {
     CBaseObject::PrintDebug(indent);
-    const std::string pad = Pad(indent);
+    const std::string pad = DebugIndent(indent);
     sDebugOut << pad << "Ambient light: " << mAmbient[0] << ',' << mAmbient[1] << ',' << mAmbient[2] << ','
               << mAmbient[3] << std::endl;
     sDebugOut << pad << "Light position: " << mLightPosition[0] << ',' << mLightPosition[1] << ','

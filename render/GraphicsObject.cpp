@@ -11,10 +11,6 @@ namespace GRAPHICS
 {
 namespace
 {
-std::string Pad(int indent)
-{
-    return std::string(static_cast<size_t>(indent > 0 ? indent : 0) * 2, ' ');
-}
 } // namespace
 
 CRTexture* FindTexture(const std::string& name)
@@ -131,15 +127,15 @@ bool COBase::Command(const std::string& line)
 void COBase::PrintDebug(int indent)
 {
     CBaseObject::PrintDebug(indent);
-    sDebugOut << Pad(indent + 1) << "Color: " << mColor << std::endl;
+    sDebugOut << DebugIndent(indent + 1) << "Color: " << mColor << std::endl;
     if (mTexture)
     {
-        sDebugOut << Pad(indent + 1) << "Texture:" << std::endl;
+        sDebugOut << DebugIndent(indent + 1) << "Texture:" << std::endl;
         mTexture->Debug(indent + 2);
     }
     if (mShader)
     {
-        sDebugOut << Pad(indent + 1) << "Shader:" << std::endl;
+        sDebugOut << DebugIndent(indent + 1) << "Shader:" << std::endl;
         SERVICES::DebugShader(mShader, indent + 2);
     }
 }

@@ -190,7 +190,7 @@ void CRModel::Draw()
 void CRModel::PrintDebug(int indent)
 {
     CBaseObject::PrintDebug(indent);
-    const std::string pad(static_cast<size_t>(indent + 1) * 2, ' ');
+    const std::string pad = DebugIndent(indent + 1);
     sDebugOut << pad << "Source: " << mSourceFile << std::endl;
     sDebugOut << pad << "Vertices: " << mVertices.size() << std::endl;
 }

@@ -83,7 +83,7 @@ float COModel::GetRadius()
 void COModel::PrintDebug(int indent)
 {
     COBase::PrintDebug(indent);
-    sDebugOut << std::string(static_cast<size_t>(indent + 1) * 2, ' ') << "Source Model: " << std::endl;
+    sDebugOut << DebugIndent(indent + 1) << "Source Model: " << std::endl;
     if (mModel)
         mModel->Debug(indent + 2);
 }

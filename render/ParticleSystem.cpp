@@ -28,10 +28,6 @@ MEMORY::CMemoryManager<COParticleSystem, 50>& SystemPool()
     return pool;
 }
 
-std::string Pad(int indent)
-{
-    return std::string(static_cast<size_t>(indent > 0 ? indent : 0) * 2, ' ');
-}
 } // namespace
 
 void* COParticleSystem::operator new(std::size_t size)
@@ -204,7 +200,7 @@ bool COParticleSystem::Command(const std::string& line)
 void COParticleSystem::PrintDebug(int indent)
 {
     COBase::PrintDebug(indent);
-    const std::string pad = Pad(indent + 1);
+    const std::string pad = DebugIndent(indent + 1);
     sDebugOut << pad << "Number of particles: " << mParticles.size() << std::endl;
     sDebugOut << pad << "Gravity: " << mGravity << std::endl;
     sDebugOut << pad << "Drag Force: " << mDragForce << std::endl;

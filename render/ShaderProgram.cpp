@@ -226,7 +226,7 @@ bool CRShaderProgram::Command(const std::string& line)
 void CRShaderProgram::PrintDebug(int indent)
 {
     CBaseObject::PrintDebug(indent);
-    sDebugOut << std::string(static_cast<size_t>(indent + 1) * 2, ' ') << "Source: " << mSourceFile << std::endl;
+    sDebugOut << DebugIndent(indent + 1) << "Source: " << mSourceFile << std::endl;
 }
 
 void CRShaderProgram::ReadFile(std::istream& in)

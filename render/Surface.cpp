@@ -75,7 +75,7 @@ bool COSurface::Command(const std::string& line)
 void COSurface::PrintDebug(int indent)
 {
     COBase::PrintDebug(indent);
-    const std::string pad(static_cast<size_t>(indent + 1) * 2, ' ');
+    const std::string pad = DebugIndent(indent + 1);
     sDebugOut << pad << "Width: " << mWidth << std::endl;
     sDebugOut << pad << "Height: " << mHeight << std::endl;
 }

@@ -12,10 +12,6 @@ namespace GRAPHICS
 {
 namespace
 {
-std::string Pad(int indent)
-{
-    return std::string(static_cast<size_t>(indent > 0 ? indent : 0) * 2, ' ');
-}
 } // namespace
 
 void CreateGLTexture(const IMAGEFILE::SImageFile& image, unsigned int* name, int minFilter, int magFilter,
@@ -97,8 +93,8 @@ CBaseObject* CRTexture::Clone()
 void CRTexture::PrintDebug(int indent)
 {
     CBaseObject::PrintDebug(indent);
-    sDebugOut << Pad(indent + 1) << "Source: " << mFile << std::endl;
-    sDebugOut << Pad(indent + 1) << "Size: " << mWidth << "x" << mHeight << std::endl;
+    sDebugOut << DebugIndent(indent + 1) << "Source: " << mFile << std::endl;
+    sDebugOut << DebugIndent(indent + 1) << "Size: " << mWidth << "x" << mHeight << std::endl;
 }
 
 void CRTexture::ReadTextureBlock(std::istream& in)
@@ -179,7 +175,7 @@ CBaseObject* CRColoredSkin::Clone()
 void CRColoredSkin::PrintDebug(int indent)
 {
     CRTexture::PrintDebug(indent);
-    sDebugOut << Pad(indent + 1) << "Color: " << MATH::SVector3<float>(mColor[0], mColor[1], mColor[2])
+    sDebugOut << DebugIndent(indent + 1) << "Color: " << MATH::SVector3<float>(mColor[0], mColor[1], mColor[2])
               << std::endl;
 }
 
