@@ -2,6 +2,7 @@
 
 #include "core/BaseObject.h"
 #include "gameplay/PlaceholderBehaviors.h"
+#include "gameplay/SupportBehaviors.h"
 #include "gameplay/Teams.h"
 
 #include <atomic>
@@ -37,7 +38,7 @@ void AddIndexed(CBehaviorRegistry& r, const std::string& key, TBehaviorFunc func
 CBehaviorRegistry::CBehaviorRegistry()
 {
     // The state functions of these keys are written with their game logic;
-    // until then every prototype has none and runs without effect.
+    // a prototype without one runs without effect.
     Add<CBehavior>(*this, "LocalPlayerGetID", nullptr, 0);
     Add<CBehavior>(*this, "AIPlayerGetID", nullptr, 0);
     Add<CBehavior>(*this, "TurretAcquireID", nullptr, 0);
@@ -71,7 +72,7 @@ CBehaviorRegistry::CBehaviorRegistry()
     Add<CAIBehavior>(*this, "EasyAI", nullptr, 0);
     Add<CBehavior>(*this, "MagneticGround", nullptr, 0);
     Add<CBehavior>(*this, "AutoRight", nullptr, 0);
-    Add<CBehavior>(*this, "Shadowing", nullptr, 0);
+    Add<CBehavior>(*this, "Shadowing", &Shadowing, 0);
     Add<CEdgeBufferBehavior>(*this, "MaintainEdgeBufferLapCounter", nullptr, 0);
     Add<CLapCounterBufferBehavior>(*this, "MaintainLapCountBuffer", nullptr, 0);
     Add<CRelativePositionBehavior>(*this, "MaintainRelativePosition", nullptr, 0);
