@@ -16,9 +16,11 @@ inline std::uint32_t Ip(int a, int b, int c, int d)
     return (std::uint32_t(a) << 24) | (std::uint32_t(b) << 16) | (std::uint32_t(c) << 8) | std::uint32_t(d);
 }
 
-// Calls step until done() holds or the wall-clock limit passes.
+// Calls step until done() holds or the wall-clock limit passes. The engines
+// advance by steps, not by the wall clock, so the limit only guards against a
+// hang and is generous for a loaded machine running sanitizers.
 inline bool Eventually(const std::function<bool()>& done, const std::function<void()>& step = {},
-                       double seconds = 3.0)
+                       double seconds = 15.0)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until)
