@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace CONSOLE
 {
@@ -90,6 +91,67 @@ bool CConsoleSkin::ReadCorner(int& corner)
     return false;
 }
 
+// The entries buttons and border pieces share: where each look sits on the
+// map, the size of all looks, and the offset from the corner the item hangs
+// on. A look name the item has no look for is not an entry of it.
+template <class TItem>
+CConsoleSkin::TEntry CConsoleSkin::ReadLookEntry(TItem& item, const std::string& word)
+{
+    static const char* const lookNames[3] = {"INACTIVE", "ACTIVE", "PRESSED"};
+    int v[2] = {0, 0};
+    for (std::size_t i = 0; i < std::size(item.looks); ++i)
+        if (word == lookNames[i])
+        {
+            if (!ReadInts(v, 2))
+                return TEntry::Failed;
+            item.looks[i].x = v[0];
+            item.looks[i].y = v[1];
+            return TEntry::Read;
+        }
+    if (word == "DIMS")
+    {
+        if (!ReadInts(v, 2))
+            return TEntry::Failed;
+        if (v[0] <= 0 || v[1] <= 0)
+        {
+            LibPrint(gConsole, "%s (line %d) : DIMS must be above 0.", mParser->FileName().c_str(),
+                     mParser->LineNumber());
+            return TEntry::Failed;
+        }
+        for (SSkinRect& look : item.looks)
+        {
+            look.w = v[0];
+            look.h = v[1];
+        }
+        item.w = v[0];
+        item.h = v[1];
+        return TEntry::Read;
+    }
+    if (word == "POSITION")
+    {
+        if (!ReadInts(v, 2))
+            return TEntry::Failed;
+        item.offsetX = v[0];
+        item.offsetY = -v[1];
+        return TEntry::Read;
+    }
+    return TEntry::Other;
+}
+
+bool CConsoleSkin::ReadFillMode(int& fillMode)
+{
+    CConsoleParser& p = *mParser;
+    if (!p.NextToken(true))
+        return false;
+    if (p.Token() == "TILED")
+        fillMode = 1;
+    else if (p.Token() == "STRETCHED")
+        fillMode = 0;
+    else
+        return false;
+    return true;
+}
+
 bool CConsoleSkin::ReadButton(SSkinButton& b)
 {
     CConsoleParser& p = *mParser;
@@ -101,42 +163,12 @@ bool CConsoleSkin::ReadButton(SSkinButton& b)
         if (!p.NextToken(true))
             return false;
         const std::string word = p.Token();
-        int v[2] = {0, 0};
         if (word == "}")
             break;
-        if (word == "INACTIVE" || word == "ACTIVE" || word == "PRESSED")
-        {
-            if (!ReadInts(v, 2))
-                return false;
-            SSkinRect& look = b.looks[word == "INACTIVE" ? 0 : word == "ACTIVE" ? 1 : 2];
-            look.x = v[0];
-            look.y = v[1];
-        }
-        else if (word == "DIMS")
-        {
-            if (!ReadInts(v, 2))
-                return false;
-            if (v[0] <= 0 || v[1] <= 0)
-            {
-                LibPrint(gConsole, "%s (line %d) : DIMS must be above 0.", p.FileName().c_str(), p.LineNumber());
-                return false;
-            }
-            for (SSkinRect& look : b.looks)
-            {
-                look.w = v[0];
-                look.h = v[1];
-            }
-            b.w = v[0];
-            b.h = v[1];
-        }
-        else if (word == "POSITION")
-        {
-            if (!ReadInts(v, 2))
-                return false;
-            b.offsetX = v[0];
-            b.offsetY = -v[1];
-        }
-        else if (word == "RELATIVE")
+        const TEntry entry = ReadLookEntry(b, word);
+        if (entry == TEntry::Failed)
+            return false;
+        if (entry == TEntry::Other && word == "RELATIVE")
         {
             if (!ReadCorner(b.corner))
                 return false;
@@ -158,50 +190,14 @@ bool CConsoleSkin::ReadPiece(SSkinPiece& piece)
         if (!p.NextToken(true))
             return false;
         const std::string word = p.Token();
-        int v[2] = {0, 0};
         if (word == "}")
             break;
-        if (word == "INACTIVE" || word == "ACTIVE")
+        const TEntry entry = ReadLookEntry(piece, word);
+        if (entry == TEntry::Failed)
+            return false;
+        if (entry == TEntry::Other && word == "FILLMODE")
         {
-            if (!ReadInts(v, 2))
-                return false;
-            SSkinRect& look = piece.looks[word == "INACTIVE" ? 0 : 1];
-            look.x = v[0];
-            look.y = v[1];
-        }
-        else if (word == "DIMS")
-        {
-            if (!ReadInts(v, 2))
-                return false;
-            if (v[0] <= 0 || v[1] <= 0)
-            {
-                LibPrint(gConsole, "%s (line %d) : DIMS must be above 0.", p.FileName().c_str(), p.LineNumber());
-                return false;
-            }
-            for (SSkinRect& look : piece.looks)
-            {
-                look.w = v[0];
-                look.h = v[1];
-            }
-            piece.w = v[0];
-            piece.h = v[1];
-        }
-        else if (word == "POSITION")
-        {
-            if (!ReadInts(v, 2))
-                return false;
-            piece.offsetX = v[0];
-            piece.offsetY = -v[1];
-        }
-        else if (word == "FILLMODE")
-        {
-            if (!p.NextToken(true))
-                return false;
-            if (p.Token() == "TILED")
-                piece.fillMode = 1;
-            else if (p.Token() == "STRETCHED")
-                piece.fillMode = 0;
-            else
+            if (!ReadFillMode(piece.fillMode))
                 return false;
         }
     }
@@ -375,13 +371,7 @@ bool CConsoleSkin::ReadScrollBar(SSkinScrollBar& bar)
         }
         else if (word == "FILLMODE")
         {
-            if (!p.NextToken(true))
-                return false;
-            if (p.Token() == "TILED")
-                bar.fillMode = 1;
-            else if (p.Token() == "STRETCHED")
-                bar.fillMode = 0;
-            else
+            if (!ReadFillMode(bar.fillMode))
                 return false;
         }
         else if (word == "POSITION")

@@ -152,6 +152,15 @@ public:
     const float* BackgroundColour() const { return mBackColour; }
 
 private:
+    enum class TEntry
+    {
+        Read,
+        Other,
+        Failed
+    };
+    template <class TItem>
+    TEntry ReadLookEntry(TItem& item, const std::string& word);
+    bool ReadFillMode(int& fillMode);
     bool ReadButton(SSkinButton& button);
     bool ReadPiece(SSkinPiece& piece);
     bool ReadBorder(SSkinBorder& border);
