@@ -542,14 +542,7 @@ bool CNetworkEngine::OpenSocket()
 
 void CNetworkEngine::StopReceive()
 {
-    if (!mReceive)
-        return;
-    mReceive->stop = true;
-    mReceive->socket->Wake();
-    if (mReceive->thread.joinable())
-        mReceive->thread.join();
-    // The socket closes only now, after its thread is gone.
-    mReceive.reset();
+    StopContext(mReceive);
 }
 
 bool CNetworkEngine::Host(std::uint16_t remotePort, std::uint16_t localPort)
@@ -686,7 +679,20 @@ void CNetworkEngine::Shutdown()
 
 // --------------------------------------------------------------- receive
 
-void CNetworkEngine::ReceiveLoop(SReceiveContext* context)
+void CNetworkEngine::StopContext(std::unique_ptr<SReceiveContext>& context)
+{
+    if (!context)
+        return;
+    context->stop = true;
+    context->socket->Wake();
+    if (context->thread.joinable())
+        context->thread.join();
+    // The socket closes only now, after its thread is gone.
+    context.reset();
+}
+
+template <class THandler>
+void CNetworkEngine::PumpDatagrams(SReceiveContext* context, const char* errorText, THandler&& handle)
 {
     unsigned char buffer[MaxDatagramSize];
     while (!context->stop)
@@ -696,13 +702,22 @@ void CNetworkEngine::ReceiveLoop(SReceiveContext* context)
         const PLATFORM::TReceiveResult r = context->socket->Receive(buffer, sizeof buffer, size, from, ReceiveWaitMs);
         if (r == PLATFORM::TReceiveResult::Error)
         {
-            std::cout << "Error receiving data in CNetworkEngine: " << context->socket->Error() << std::endl;
+            std::cout << errorText << context->socket->Error() << std::endl;
             break;
         }
-        if (r == PLATFORM::TReceiveResult::Datagram && !context->stop)
-            HandleDatagram(buffer, size, from);
+        if (r == PLATFORM::TReceiveResult::Datagram)
+            handle(buffer, size, from);
     }
     context->ended = true;
+}
+
+void CNetworkEngine::ReceiveLoop(SReceiveContext* context)
+{
+    PumpDatagrams(context, "Error receiving data in CNetworkEngine: ",
+                  [this, context](const unsigned char* data, size_t size, const PLATFORM::SNetAddress& from) {
+                      if (!context->stop)
+                          HandleDatagram(data, size, from);
+                  });
 }
 
 bool CNetworkEngine::Accepts(const SClientConnection& peer, const CNetMessage& message) const
@@ -954,55 +969,42 @@ void CNetworkEngine::StartDiscovery()
 
 void CNetworkEngine::StopDiscovery()
 {
-    if (!mDiscovery)
-        return;
-    mDiscovery->stop = true;
-    mDiscovery->socket->Wake();
-    if (mDiscovery->thread.joinable())
-        mDiscovery->thread.join();
-    mDiscovery.reset();
+    StopContext(mDiscovery);
 }
 
 void CNetworkEngine::DiscoveryLoop(SReceiveContext* context)
 {
-    unsigned char buffer[MaxDatagramSize];
-    while (!context->stop)
-    {
-        size_t size = 0;
-        PLATFORM::SNetAddress from;
-        const PLATFORM::TReceiveResult r = context->socket->Receive(buffer, sizeof buffer, size, from, ReceiveWaitMs);
-        if (r == PLATFORM::TReceiveResult::Error)
-        {
-            std::cout << "UDPCNetworkEngine: receive error " << context->socket->Error() << std::endl;
-            break;
-        }
-        if (r != PLATFORM::TReceiveResult::Datagram)
-            continue;
-        CNetPacket packet;
-        if (!CNetPacket::Parse(buffer, size, packet) || packet.Header().Type() != PACKET_ANNOUNCEMENT ||
-            packet.ReliableCount() != 0 || packet.UnreliableCount() != 1 ||
-            packet.Unreliable(0).GetType() != MSG_SERVER_INFO)
-            continue;
-        const CNetMessage& m = packet.Unreliable(0);
-        SServerInfo entry;
-        entry.SetAddress(PLATFORM::AddressToText(from.ip));
-        entry.SetLevelName(Printable(m.Element(0)));
-        entry.SetMaxPlayers(m.GetS8(1));
-        entry.SetMaxTeams(m.GetS8(2));
-        entry.SetNumPlayers(m.GetS8(3));
-        entry.SetTime(PLATFORM::GetClock().Seconds());
+    PumpDatagrams(context, "UDPCNetworkEngine: receive error ",
+                  [this](const unsigned char* data, size_t size, const PLATFORM::SNetAddress& from) {
+                      HandleAnnouncement(data, size, from);
+                  });
+}
 
-        std::lock_guard<std::mutex> lock(mServersMutex);
-        bool replaced = false;
-        for (SServerInfo& s : mServers)
-            if (s.GetAddress() == entry.GetAddress())
-            {
-                s = entry;
-                replaced = true;
-            }
-        if (!replaced && mServers.size() < MaxServers)
-            mServers.push_back(entry);
-    }
-    context->ended = true;
+void CNetworkEngine::HandleAnnouncement(const unsigned char* data, size_t size, const PLATFORM::SNetAddress& from)
+{
+    CNetPacket packet;
+    if (!CNetPacket::Parse(data, size, packet) || packet.Header().Type() != PACKET_ANNOUNCEMENT ||
+        packet.ReliableCount() != 0 || packet.UnreliableCount() != 1 ||
+        packet.Unreliable(0).GetType() != MSG_SERVER_INFO)
+        return;
+    const CNetMessage& m = packet.Unreliable(0);
+    SServerInfo entry;
+    entry.SetAddress(PLATFORM::AddressToText(from.ip));
+    entry.SetLevelName(Printable(m.Element(0)));
+    entry.SetMaxPlayers(m.GetS8(1));
+    entry.SetMaxTeams(m.GetS8(2));
+    entry.SetNumPlayers(m.GetS8(3));
+    entry.SetTime(PLATFORM::GetClock().Seconds());
+
+    std::lock_guard<std::mutex> lock(mServersMutex);
+    bool replaced = false;
+    for (SServerInfo& s : mServers)
+        if (s.GetAddress() == entry.GetAddress())
+        {
+            s = entry;
+            replaced = true;
+        }
+    if (!replaced && mServers.size() < MaxServers)
+        mServers.push_back(entry);
 }
 }

@@ -166,6 +166,11 @@ private:
 
     bool OpenSocket();
     void StopReceive();
+    static void StopContext(std::unique_ptr<SReceiveContext>& context);
+    // Hands each datagram to handle until the context is stopped or its
+    // socket fails; marks the context ended either way.
+    template <class THandler>
+    static void PumpDatagrams(SReceiveContext* context, const char* errorText, THandler&& handle);
     void ReceiveLoop(SReceiveContext* context);
     void HandleDatagram(const unsigned char* data, size_t size, const PLATFORM::SNetAddress& from);
     void HandleJoinRequest(const PLATFORM::SNetAddress& from);
@@ -177,6 +182,7 @@ private:
     void StartDiscovery();
     void StopDiscovery();
     void DiscoveryLoop(SReceiveContext* context);
+    void HandleAnnouncement(const unsigned char* data, size_t size, const PLATFORM::SNetAddress& from);
 
     bool SendPacket(CNetPacket& packet, const PLATFORM::SNetAddress& to, std::string& error);
     void SendBye(const PLATFORM::SNetAddress& to, int times);
