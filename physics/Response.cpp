@@ -57,6 +57,39 @@ SPairTerms PairTerms(const SContact& c)
     t.denominator = double(A.InverseMass()) + B.InverseMass() + MATH::DotD(kA, t.rAxn) + MATH::DotD(kB, t.rBxn);
     return t;
 }
+
+// The same terms for a contact with the ground, which does not move.
+struct SGroundTerms
+{
+    V3 rA, rxn;
+    double vrel = 0.0;
+    double denominator = 0.0;
+};
+
+SGroundTerms GroundTerms(const SContact& c)
+{
+    CRigidBody& A = *c.mBodyA;
+    const CGameObject& o = *A.mOwner;
+    SGroundTerms t;
+    t.rA = c.mPoint - o.mPosition;
+    t.rxn = MATH::Cross(t.rA, c.mNormal);
+    const V3 k = A.mInverseWorldInertia * t.rxn;
+    t.denominator = double(A.InverseMass()) + MATH::DotD(k, t.rxn);
+    t.vrel = MATH::DotD(o.mVelocity, c.mNormal) + MATH::DotD(o.mAngularVelocity, t.rxn);
+    return t;
+}
+
+// Gives one body of a pair its share j of an impulse along n; false for a
+// body that cannot move.
+bool Push(CRigidBody& b, const V3& n, const V3& rxn, float j)
+{
+    if (b.InverseMass() == 0.0f)
+        return false;
+    b.mLinearMomentum += n * j;
+    b.mAngularMomentum += rxn * j;
+    b.UpdateVelocities();
+    return true;
+}
 }
 
 bool CPhysicsEngine::IsRestingContact(const SContact& c)
@@ -82,19 +115,15 @@ void CPhysicsEngine::ApplyCollisionImpulse(const SContact& c)
     {
         if (A.InverseMass() == 0.0f || !A.mCollide)
             return;
-        const V3 rA = c.mPoint - A.mOwner->mPosition;
-        const V3 rxn = MATH::Cross(rA, n);
-        const V3 k = A.mInverseWorldInertia * rxn;
-        const double denominator = double(A.InverseMass()) + MATH::DotD(k, rxn);
-        if (!(denominator > 0.0))
+        const SGroundTerms g = GroundTerms(c);
+        if (!(g.denominator > 0.0))
             return;
-        const double j =
-            -1.6 * (MATH::DotD(A.mOwner->mVelocity, n) + MATH::DotD(A.mOwner->mAngularVelocity, rxn)) / denominator;
+        const double j = -1.6 * g.vrel / g.denominator;
         A.mLinearMomentum += n * static_cast<float>(j);
         // Steep surfaces take most of the momentum, vertical ones all of it.
         const float s = std::fabs(n.y);
         A.mLinearMomentum *= s > 0.8f ? 1.0f : s;
-        AddAngularAboveThreshold(A, rxn * static_cast<float>(j));
+        AddAngularAboveThreshold(A, g.rxn * static_cast<float>(j));
         A.mAngularMomentum *= 0.5f;
         A.UpdateVelocities();
         return;
@@ -107,18 +136,8 @@ void CPhysicsEngine::ApplyCollisionImpulse(const SContact& c)
     if (!(t.denominator > 0.0))
         return;
     const float j = static_cast<float>(-1.2 * t.vrel / t.denominator);
-    if (A.InverseMass() != 0.0f)
-    {
-        A.mLinearMomentum += n * j;
-        A.mAngularMomentum += t.rAxn * j;
-        A.UpdateVelocities();
-    }
-    if (B.InverseMass() != 0.0f)
-    {
-        B.mLinearMomentum -= n * j;
-        B.mAngularMomentum -= t.rBxn * j;
-        B.UpdateVelocities();
-    }
+    Push(A, n, t.rAxn, j);
+    Push(B, n, t.rBxn, -j);
 }
 
 void CPhysicsEngine::ResolveRestingContact(const SContact& c)
@@ -132,18 +151,16 @@ void CPhysicsEngine::ResolveRestingContact(const SContact& c)
     {
         if (A.InverseMass() == 0.0f || !A.mCollide)
             return;
-        CGameObject& o = *A.mOwner;
-        const V3 rA = c.mPoint - o.mPosition;
-        const V3 rxn = MATH::Cross(rA, n);
-        const V3 k = A.mInverseWorldInertia * rxn;
-        const double denominator = double(A.InverseMass()) + MATH::DotD(k, rxn);
-        if (!(denominator > 0.0))
+        const CGameObject& o = *A.mOwner;
+        const SGroundTerms g = GroundTerms(c);
+        if (!(g.denominator > 0.0))
             return;
-        const double j = -(MATH::DotD(o.mVelocity, n) + MATH::DotD(o.mAngularVelocity, rxn)) / denominator;
+        const V3& rA = g.rA;
+        const double j = -g.vrel / g.denominator;
         // Velocity of the contact point before this impulse.
         const V3 u = o.mVelocity + MATH::Cross(o.mAngularVelocity, rA);
         A.mLinearMomentum += n * static_cast<float>(j);
-        AddAngularAboveThreshold(A, rxn * static_cast<float>(j));
+        AddAngularAboveThreshold(A, g.rxn * static_cast<float>(j));
 
         const double nn = MATH::DotD(n, n);
         const V3 ut = nn > 0.0 ? u - n * static_cast<float>(MATH::DotD(u, n) / nn) : u;
@@ -179,19 +196,13 @@ void CPhysicsEngine::ResolveRestingContact(const SContact& c)
         tv.Normalize();
         return tv;
     };
-    if (A.InverseMass() != 0.0f)
+    if (Push(A, n, t.rAxn, j))
     {
-        A.mLinearMomentum += n * j;
-        A.mAngularMomentum += t.rAxn * j;
-        A.UpdateVelocities();
         A.ApplyImpulse(c.mPoint, tangent(A.mOwner->mVelocity) * (j * -0.01f));
         A.UpdateVelocities();
     }
-    if (B.InverseMass() != 0.0f)
+    if (Push(B, n, t.rBxn, -j))
     {
-        B.mLinearMomentum -= n * j;
-        B.mAngularMomentum -= t.rBxn * j;
-        B.UpdateVelocities();
         B.ApplyImpulse(c.mPoint, tangent(B.mOwner->mVelocity) * (j * 0.01f));
         B.UpdateVelocities();
     }
