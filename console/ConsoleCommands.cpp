@@ -223,6 +223,19 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+namespace
+{
+// The entry of a list of named entries (commands, aliases) called name in any
+// case; the list's end when there is none or no name.
+template <class TList>
+auto FindNamed(TList& list, const char* name)
+{
+    if (!name)
+        return list.end();
+    return std::find_if(list.begin(), list.end(), [name](const auto& e) { return EqualsNoCase(e.name, name); });
+}
+}
+
 CConsoleCommandManager::CConsoleCommandManager()
 {
     AddCommand("clear", CommandClear, "clears the console content");
@@ -274,34 +287,29 @@ bool CConsoleCommandManager::AddCommand(const char* name, CommandHandler handler
 
 void CConsoleCommandManager::SetDescription(const char* name, const char* text)
 {
-    for (SConsoleCommand& c : mCommands)
-        if (name && EqualsNoCase(c.name, name))
-        {
-            c.description = text ? text : "";
-            c.hasDescription = text != nullptr;
-            return;
-        }
+    const auto c = FindNamed(mCommands, name);
+    if (c != mCommands.end())
+    {
+        c->description = text ? text : "";
+        c->hasDescription = text != nullptr;
+    }
 }
 
 void CConsoleCommandManager::RemoveCommand(const char* name)
 {
-    for (auto it = mCommands.begin(); it != mCommands.end(); ++it)
-        if (name && EqualsNoCase(it->name, name))
-        {
-            mCommands.erase(it);
-            return;
-        }
+    const auto it = FindNamed(mCommands, name);
+    if (it != mCommands.end())
+    {
+        mCommands.erase(it);
+        return;
+    }
     LibPrint(gConsole, "RemoveCommand: %s not in command list.", name ? name : "");
 }
 
 const SConsoleCommand* CConsoleCommandManager::FindCommand(const char* name) const
 {
-    if (!name)
-        return nullptr;
-    for (const SConsoleCommand& c : mCommands)
-        if (EqualsNoCase(c.name, name))
-            return &c;
-    return nullptr;
+    const auto c = FindNamed(mCommands, name);
+    return c != mCommands.end() ? &*c : nullptr;
 }
 
 void CConsoleCommandManager::PrintShown(std::string_view text)
@@ -673,34 +681,27 @@ bool CConsoleAliasManager::AddAlias(const char* name, std::string_view value)
         LibPrint(gConsole, "already defined as variable");
         return false;
     }
-    for (SConsoleAlias& a : mAliases)
-        if (EqualsNoCase(a.name, name))
-        {
-            a.value.assign(value);
-            return true;
-        }
+    const auto a = FindNamed(mAliases, name);
+    if (a != mAliases.end())
+    {
+        a->value.assign(value);
+        return true;
+    }
     mAliases.insert(mAliases.begin(), SConsoleAlias{name, std::string(value)});
     return true;
 }
 
 void CConsoleAliasManager::RemoveAlias(const char* name)
 {
-    for (auto it = mAliases.begin(); it != mAliases.end(); ++it)
-        if (name && EqualsNoCase(it->name, name))
-        {
-            mAliases.erase(it);
-            return;
-        }
+    const auto it = FindNamed(mAliases, name);
+    if (it != mAliases.end())
+        mAliases.erase(it);
 }
 
 const SConsoleAlias* CConsoleAliasManager::Find(const char* name) const
 {
-    if (!name)
-        return nullptr;
-    for (const SConsoleAlias& a : mAliases)
-        if (EqualsNoCase(a.name, name))
-            return &a;
-    return nullptr;
+    const auto a = FindNamed(mAliases, name);
+    return a != mAliases.end() ? &*a : nullptr;
 }
 
 const char* CConsoleAliasManager::GetAlias(const char* name) const
