@@ -2,12 +2,20 @@
 #include "core/EngineLinks.h"
 #include "core/ObjectLinks.h"
 #include "input/Input.h"
+#include "render/GraphicsEngine.h"
 
 namespace MANAGER::ENGINES
 {
 CBaseObject* CreateInputEngine()
 {
-    return new INPUT::CInputEngine();
+    auto* engine = new INPUT::CInputEngine();
+    // The one player source "Input" reads the keyboard and controllers from
+    // the start, so their actions reach it before any car takes it over (the
+    // driver behaviour takes the existing source instead of making one).
+    const GRAPHICS::CGraphicsEngine* graphics = GRAPHICS::CGraphicsEngine::sGraphics;
+    if (graphics && graphics->WindowOpen() && !INPUT::CPlayerInput::GetInstance())
+        engine->AddSource(new INPUT::CPlayerInput("Input", nullptr, nullptr));
+    return engine;
 }
 }
 

@@ -18,26 +18,26 @@ namespace
 {
 bool GreyPNG(const std::string& path, int w, int h, const std::vector<unsigned char>& values)
 {
-    TOOLS::SPngLayout spec;
-    spec.width = w;
-    spec.height = h;
-    spec.colourType = PNG_COLOR_TYPE_GRAY;
+    TOOLS::SPngLayout layout;
+    layout.width = w;
+    layout.height = h;
+    layout.colourType = PNG_COLOR_TYPE_GRAY;
     std::vector<std::vector<unsigned char>> rows;
     for (int y = 0; y < h; ++y)
         rows.emplace_back(values.begin() + y * w, values.begin() + (y + 1) * w);
-    return TOOLS::WritePNG(path, spec, rows);
+    return TOOLS::WritePNG(path, layout, rows);
 }
 
 bool RgbPNG(const std::string& path, int w, int h, const std::vector<unsigned char>& rgb)
 {
-    TOOLS::SPngLayout spec;
-    spec.width = w;
-    spec.height = h;
-    spec.colourType = PNG_COLOR_TYPE_RGB;
+    TOOLS::SPngLayout layout;
+    layout.width = w;
+    layout.height = h;
+    layout.colourType = PNG_COLOR_TYPE_RGB;
     std::vector<std::vector<unsigned char>> rows;
     for (int y = 0; y < h; ++y)
         rows.emplace_back(rgb.begin() + y * w * 3, rgb.begin() + (y + 1) * w * 3);
-    return TOOLS::WritePNG(path, spec, rows);
+    return TOOLS::WritePNG(path, layout, rows);
 }
 
 std::unique_ptr<COHeightMap> Read(const std::string& block)

@@ -49,11 +49,11 @@ class MiniMapGLTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TOOLS::SPngLayout spec;
-        spec.width = spec.height = 64;
-        spec.colourType = PNG_COLOR_TYPE_GRAY;
+        TOOLS::SPngLayout layout;
+        layout.width = layout.height = 64;
+        layout.colourType = PNG_COLOR_TYPE_GRAY;
         fs::create_directories("data");
-        ASSERT_TRUE(TOOLS::WritePNG("data/flat.png", spec, std::vector<std::vector<unsigned char>>(64, std::vector<unsigned char>(64, 0))));
+        ASSERT_TRUE(TOOLS::WritePNG("data/flat.png", layout, std::vector<std::vector<unsigned char>>(64, std::vector<unsigned char>(64, 0))));
         Write("data/setup.dat", "[Data/graphics/graphicsinit.dat]\n[unused]\n[data/levels.obt]\n[Race]\n");
         Write("data/graphics/graphicsinit.dat",
               "TITLE: [Minimap test]\nRESOLUTION: [160,120]\nFULLSCREEN: [0]\n\nWIREFRAME: [0 0]\n\n"

@@ -160,11 +160,11 @@ const char* kFlatGreen = "[HMP [GRA [BAS \"Ground\" N A] \"\" (0,1,0,1) \"\" 1 0
 std::string FlatImageBlock(const std::string& gra, int blockSize)
 {
     std::vector<unsigned char> grey(32 * 32, 0);
-    TOOLS::SPngLayout spec;
-    spec.width = spec.height = 32;
-    spec.colourType = PNG_COLOR_TYPE_GRAY;
+    TOOLS::SPngLayout layout;
+    layout.width = layout.height = 32;
+    layout.colourType = PNG_COLOR_TYPE_GRAY;
     std::vector<std::vector<unsigned char>> rows(32, std::vector<unsigned char>(32, 0));
-    EXPECT_TRUE(TOOLS::WritePNG("flat.png", spec, rows));
+    EXPECT_TRUE(TOOLS::WritePNG("flat.png", layout, rows));
     return "[HMP " + gra + " 64 64 \"flat.png\" \"\" (1,1,1) " + std::to_string(blockSize);
 }
 } // namespace

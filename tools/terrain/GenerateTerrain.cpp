@@ -55,14 +55,14 @@ float Grain(int x, int y, int seed, int period)
 
 bool Grey(const std::string& path, int w, int h, const std::vector<unsigned char>& values)
 {
-    TOOLS::SPngLayout spec;
-    spec.width = w;
-    spec.height = h;
-    spec.colourType = PNG_COLOR_TYPE_GRAY;
+    TOOLS::SPngLayout layout;
+    layout.width = w;
+    layout.height = h;
+    layout.colourType = PNG_COLOR_TYPE_GRAY;
     std::vector<std::vector<unsigned char>> rows;
     for (int y = 0; y < h; ++y)
         rows.emplace_back(values.begin() + static_cast<long>(y) * w, values.begin() + static_cast<long>(y + 1) * w);
-    return TOOLS::WritePNG(path, spec, rows);
+    return TOOLS::WritePNG(path, layout, rows);
 }
 
 using TPixel = std::function<SRGBA(int x, int y)>;
