@@ -1,9 +1,10 @@
 // Renders the console fonts from a TrueType face into atlas pictures with
 // their ".font" tables, and draws the skin map of the default skin. Output is
 // the same for the same face on every run.
+#include "tools/textures/PngWriter.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -38,26 +39,7 @@ struct SPicture
 
 bool WritePng(const std::string& path, const SPicture& picture)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < picture.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(&picture.rgba[static_cast<std::size_t>(y) * picture.width * 4]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return TOOLS::WriteRGBA(path, picture.width, picture.height, picture.rgba);
 }
 
 // Draws one glyph's coverage as white at (x, baseline) into the picture.
