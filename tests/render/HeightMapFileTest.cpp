@@ -18,26 +18,12 @@ namespace
 {
 bool GreyPNG(const std::string& path, int w, int h, const std::vector<unsigned char>& values)
 {
-    TOOLS::SPngLayout layout;
-    layout.width = w;
-    layout.height = h;
-    layout.colourType = PNG_COLOR_TYPE_GRAY;
-    std::vector<std::vector<unsigned char>> rows;
-    for (int y = 0; y < h; ++y)
-        rows.emplace_back(values.begin() + y * w, values.begin() + (y + 1) * w);
-    return TOOLS::WritePNG(path, layout, rows);
+    return TOOLS::WritePacked(path, w, h, 1, values);
 }
 
 bool RgbPNG(const std::string& path, int w, int h, const std::vector<unsigned char>& rgb)
 {
-    TOOLS::SPngLayout layout;
-    layout.width = w;
-    layout.height = h;
-    layout.colourType = PNG_COLOR_TYPE_RGB;
-    std::vector<std::vector<unsigned char>> rows;
-    for (int y = 0; y < h; ++y)
-        rows.emplace_back(rgb.begin() + y * w * 3, rgb.begin() + (y + 1) * w * 3);
-    return TOOLS::WritePNG(path, layout, rows);
+    return TOOLS::WritePacked(path, w, h, 3, rgb);
 }
 
 std::unique_ptr<COHeightMap> Read(const std::string& block)

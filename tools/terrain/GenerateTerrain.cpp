@@ -55,14 +55,7 @@ float Grain(int x, int y, int seed, int period)
 
 bool Grey(const std::string& path, int w, int h, const std::vector<unsigned char>& values)
 {
-    TOOLS::SPngLayout layout;
-    layout.width = w;
-    layout.height = h;
-    layout.colourType = PNG_COLOR_TYPE_GRAY;
-    std::vector<std::vector<unsigned char>> rows;
-    for (int y = 0; y < h; ++y)
-        rows.emplace_back(values.begin() + static_cast<long>(y) * w, values.begin() + static_cast<long>(y + 1) * w);
-    return TOOLS::WritePNG(path, layout, rows);
+    return TOOLS::WritePacked(path, w, h, 1, values);
 }
 
 using TPixel = std::function<SRGBA(int x, int y)>;

@@ -71,16 +71,29 @@ inline bool WritePNG(const std::string& path, const SPngLayout& layout, const st
     return std::fclose(file) == 0 && ok;
 }
 
-// An 8-bit RGBA image from width x height x 4 bytes, top row first.
-inline bool WriteRGBA(const std::string& path, int width, int height, const std::vector<unsigned char>& pixels)
+// An 8-bit image of 1 (grey), 2 (grey and alpha), 3 (RGB) or 4 (RGBA)
+// samples a pixel, from width x height x channels bytes, top row first.
+inline bool WritePacked(const std::string& path, int width, int height, int channels,
+                        const std::vector<unsigned char>& pixels)
 {
+    static const int colourTypes[4] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                                       PNG_COLOR_TYPE_RGBA};
+    if (channels < 1 || channels > 4)
+        return false;
     SPngLayout layout;
     layout.width = width;
     layout.height = height;
+    layout.colourType = colourTypes[channels - 1];
+    const long stride = static_cast<long>(width) * channels;
     std::vector<std::vector<unsigned char>> rows;
     for (int y = 0; y < height; ++y)
-        rows.emplace_back(pixels.begin() + static_cast<long>(y) * width * 4,
-                          pixels.begin() + static_cast<long>(y + 1) * width * 4);
+        rows.emplace_back(pixels.begin() + y * stride, pixels.begin() + (y + 1) * stride);
     return WritePNG(path, layout, rows);
+}
+
+// An 8-bit RGBA image from width x height x 4 bytes, top row first.
+inline bool WriteRGBA(const std::string& path, int width, int height, const std::vector<unsigned char>& pixels)
+{
+    return WritePacked(path, width, height, 4, pixels);
 }
 }
