@@ -33,21 +33,20 @@ void CommandCmd(int count, char** words)
             line.push_back(' ');
         line += words[i];
     }
-    const std::size_t open = line.find('"');
-    const std::size_t close = open == std::string::npos ? std::string::npos : line.find('"', open + 1);
-    if (close == std::string::npos || close == open + 1)
+    std::string path;
+    std::size_t afterQuote = 0;
+    if (!QuotedArgument(line, path, &afterQuote) || path.empty())
     {
         LibPrint(gConsole, "No object name specified.");
         return;
     }
-    const std::string path = line.substr(open + 1, close - open - 1);
     CBaseObject* object = CConsole::FindByPath(CObjectManager::sManager, path);
     if (!object)
     {
         LibPrint(gConsole, "Object not found.");
         return;
     }
-    const std::size_t start = close + 2; // past the quote and one blank
+    const std::size_t start = afterQuote + 1; // past the quote and one blank
     if (line.size() < start + 1)
     {
         LibPrint(gConsole, "No command found");

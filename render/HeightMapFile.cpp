@@ -143,9 +143,7 @@ void COHeightMap::ReadFile(std::istream& in)
     {
         if (ch != '"')
             continue;
-        std::string texture;
-        while (in.get(ch) && ch != '"')
-            texture += ch;
+        const std::string texture = ReadToQuote(in);
         MATH::SVector4<float> key;
         if (!(in >> key))
         {
