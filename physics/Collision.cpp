@@ -289,7 +289,8 @@ void CPhysicsEngine::Collide(CRigidBody* body)
 {
     if (!mGroundMap || !body->mOwner || !body->mTemplate)
         return;
-    std::vector<SContact*> contacts;
+    std::vector<SContact*>& contacts = mFoundContacts;
+    contacts.clear();
 
     // Body pairs; a partner met in several shared cells is tested once.
     const std::uint64_t stamp = ++mPairStamp;
@@ -345,7 +346,8 @@ void CPhysicsEngine::Collide(CRigidBody* body)
     }
 
     const float deepestDepth = deepest.mDepth;
-    std::vector<SContact*> bouncing;
+    std::vector<SContact*>& bouncing = mBouncingContacts;
+    bouncing.clear();
     for (SContact* c : contacts)
     {
         if (std::fabs(deepestDepth - c->mDepth) >= 0.001f)

@@ -115,6 +115,9 @@ private:
 
     MATH::SVector3<float> mGroundOrigin;
     std::uint64_t mPairStamp = 0;
+    // Collide's lists, kept between calls so a step allocates nothing for them.
+    std::vector<SContact*> mFoundContacts;
+    std::vector<SContact*> mBouncingContacts;
 };
 
 // Puts a contact before the first one that is shallower.
