@@ -327,15 +327,21 @@ bool CNetworkEngine::Resend(SClientConnection& peer, std::string& error)
     return true;
 }
 
-void CNetworkEngine::SendBye(const PLATFORM::SNetAddress& to, int times)
+CNetPacket CNetworkEngine::ControlPacket(int type)
 {
-    CNetPacket bye;
+    CNetPacket packet;
     {
         std::lock_guard<std::mutex> lock(mTemplateMutex);
-        bye.Header() = mTemplate.Header();
+        packet.Header() = mTemplate.Header();
     }
-    bye.Header().SetType(PACKET_DISCONNECT);
-    bye.Header().SetReliable(false);
+    packet.Header().SetType(type);
+    packet.Header().SetReliable(false);
+    return packet;
+}
+
+void CNetworkEngine::SendBye(const PLATFORM::SNetAddress& to, int times)
+{
+    CNetPacket bye = ControlPacket(PACKET_DISCONNECT);
     for (int i = 0; i < times; ++i)
     {
         std::string error;
@@ -587,14 +593,11 @@ bool CNetworkEngine::Join(const std::string& address, std::uint16_t remotePort, 
     mNextSequence = 1;
     mFlushTime = 0.0;
 
-    CNetPacket request;
     {
         std::lock_guard<std::mutex> lock(mTemplateMutex);
         mTemplate.Header().SetFromHost(false);
-        request.Header() = mTemplate.Header();
     }
-    request.Header().SetType(PACKET_JOIN_REQUEST);
-    request.Header().SetReliable(false);
+    CNetPacket request = ControlPacket(PACKET_JOIN_REQUEST);
 
     {
         std::lock_guard<std::mutex> lock(mJoinMutex);
@@ -871,13 +874,7 @@ void CNetworkEngine::HandleJoinRequest(const PLATFORM::SNetAddress& from)
         client.lastHeard = mClock;
         mPeers.push_back(client);
     }
-    CNetPacket accept;
-    {
-        std::lock_guard<std::mutex> lock(mTemplateMutex);
-        accept.Header() = mTemplate.Header();
-    }
-    accept.Header().SetType(PACKET_JOIN_ACCEPT);
-    accept.Header().SetReliable(false);
+    CNetPacket accept = ControlPacket(PACKET_JOIN_ACCEPT);
     for (int i = 0; i < 5; ++i)
     {
         std::string error;
@@ -911,13 +908,7 @@ void CNetworkEngine::HandleJoinAccept(const CNetPacket& packet, const PLATFORM::
 
 void CNetworkEngine::AnnounceServer()
 {
-    CNetPacket packet;
-    {
-        std::lock_guard<std::mutex> lock(mTemplateMutex);
-        packet.Header() = mTemplate.Header();
-    }
-    packet.Header().SetType(PACKET_ANNOUNCEMENT);
-    packet.Header().SetReliable(false);
+    CNetPacket packet = ControlPacket(PACKET_ANNOUNCEMENT);
     CNetMessage info(MSG_SERVER_INFO);
     info.SetString(0, mGame->CurrentLevelName());
     info.SetS8(1, static_cast<std::int8_t>(mMaxPlayers.load()));

@@ -185,6 +185,9 @@ private:
     void HandleAnnouncement(const unsigned char* data, size_t size, const PLATFORM::SNetAddress& from);
 
     bool SendPacket(CNetPacket& packet, const PLATFORM::SNetAddress& to, std::string& error);
+    // A packet of that type on the session's header, outside the reliable
+    // sequence (join, accept, bye, announcement).
+    CNetPacket ControlPacket(int type);
     void SendBye(const PLATFORM::SNetAddress& to, int times);
     double TimeOutLimit(const SClientConnection& peer) const;
     bool TimedOut(const SClientConnection& peer) const;
