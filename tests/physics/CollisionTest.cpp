@@ -9,16 +9,10 @@
 
 using namespace PHYSICS;
 using MATH::SVector3f;
+using PHYSICS_TEST::ExpectNear;
 
 namespace
 {
-void ExpectNear(const SVector3f& got, const SVector3f& want, float tol = 1e-4f)
-{
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-}
-
 SContact StaticContact(CRigidBody* a, SVector3f point, SVector3f normal)
 {
     SContact c;

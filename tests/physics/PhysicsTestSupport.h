@@ -7,6 +7,8 @@
 #include "physics/RigidBodyTemplate.h"
 #include "render/HeightMap.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +16,13 @@
 
 namespace PHYSICS_TEST
 {
+inline void ExpectNear(const MATH::SVector3f& got, const MATH::SVector3f& want, float tol = 1e-4f)
+{
+    EXPECT_NEAR(got.x, want.x, tol);
+    EXPECT_NEAR(got.y, want.y, tol);
+    EXPECT_NEAR(got.z, want.z, tol);
+}
+
 // Templates the tests build bodies from.
 inline const char* const Templates = R"([PHYSICS_ENGINE_TEMPLATES]
 [RIGID_BODY_TEMPLATE]
