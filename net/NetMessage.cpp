@@ -54,9 +54,10 @@ bool IsStringKind(int kind) { return kind == STR || kind == LSTR; }
 
 unsigned StringLimit(int kind) { return kind == LSTR ? MaxLongStringLength : MaxStringLength; }
 
-std::uint32_t ReadBE32(const unsigned char* p)
+// A reader over the message bytes from an element's offset to the end.
+PLATFORM::CByteReader ReaderAt(const std::vector<unsigned char>& bytes, std::size_t offset)
 {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    return PLATFORM::CByteReader(bytes.data() + offset, bytes.size() - offset);
 }
 
 void WriteBE32(unsigned char* p, std::uint32_t v)
@@ -256,25 +257,21 @@ unsigned short CNetMessage::GetU16(int element) const
 {
     if (!IsKind(element, {ELEMENT_S16, ELEMENT_U16}))
         return 0;
-    const unsigned char* p = mBytes.data() + mOffsets[element];
-    return static_cast<unsigned short>((p[0] << 8) | p[1]);
+    return ReaderAt(mBytes, mOffsets[element]).U16BE();
 }
 
 std::uint32_t CNetMessage::GetU32(int element) const
 {
     if (!IsKind(element, {ELEMENT_S32, ELEMENT_U32, ELEMENT_F32}))
         return 0;
-    return ReadBE32(mBytes.data() + mOffsets[element]);
+    return ReaderAt(mBytes, mOffsets[element]).U32BE();
 }
 
 float CNetMessage::GetFloat(int element) const
 {
     if (!IsKind(element, {ELEMENT_S32, ELEMENT_U32, ELEMENT_F32}))
         return 0.0f;
-    const std::uint32_t bits = ReadBE32(mBytes.data() + mOffsets[element]);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
+    return ReaderAt(mBytes, mOffsets[element]).F32BE();
 }
 
 bool CNetMessage::SetU8(int element, const unsigned char* value)
