@@ -36,6 +36,12 @@ std::string CommandWord(const std::string& line)
     return blank == std::string::npos ? line : line.substr(0, blank);
 }
 
+std::string CommandRest(const std::string& line)
+{
+    const size_t blank = line.find(' ');
+    return blank == std::string::npos ? std::string() : line.substr(blank + 1);
+}
+
 bool QuotedArgument(const std::string& line, std::string& text, size_t* after)
 {
     size_t open = line.find('"');

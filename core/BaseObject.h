@@ -108,8 +108,10 @@ private:
 
 bool IsWorldObject(const CBaseObject* obj);
 
-// The command word of a line (text before the first blank) and the rest.
+// The command word of a line (text before the first blank) and the rest
+// (after that blank; empty when there is none).
 std::string CommandWord(const std::string& line);
+std::string CommandRest(const std::string& line);
 // The text between the first two double quotes of a line.
 bool QuotedArgument(const std::string& line, std::string& text, size_t* after = nullptr);
 // Writes one reply line to the debug stream, flushed.

@@ -108,8 +108,7 @@ bool CNetwork::Command(const std::string& line)
     const std::string word = CommandWord(line);
     if (word == "join")
     {
-        const size_t blank = line.find(' ');
-        const std::string address = Trimmed(blank == std::string::npos ? std::string() : line.substr(blank + 1));
+        const std::string address = Trimmed(CommandRest(line));
         // The node was made with the ports a client uses: it sends to the
         // remote port and listens on the local one.
         if (Join(address, mRemotePort, mLocalPort))

@@ -14,12 +14,6 @@ namespace
 {
 constexpr float kTwoPi = 6.2831855f;
 
-std::string Rest(const std::string& line)
-{
-    const size_t blank = line.find(' ');
-    return blank == std::string::npos ? std::string() : line.substr(blank + 1);
-}
-
 // Reads up to count floats from the text into the fields in order; a number
 // that cannot be read leaves its field, and those after it, unchanged.
 void ReadFloats(const std::string& text, float* const* fields, int count)
@@ -127,7 +121,7 @@ bool CCamera::Command(const std::string& line)
     if (word == "position")
     {
         float* fields[] = {&mPosition.x, &mPosition.y, &mPosition.z};
-        ReadFloats(Rest(line), fields, 3);
+        ReadFloats(CommandRest(line), fields, 3);
         DebugLine("Position set.");
         return true;
     }
@@ -135,7 +129,7 @@ bool CCamera::Command(const std::string& line)
     {
         SVector3 p = mViewPoint;
         float* fields[] = {&p.x, &p.y, &p.z};
-        ReadFloats(Rest(line), fields, 3);
+        ReadFloats(CommandRest(line), fields, 3);
         mViewPoint = p;
         SetViewPoint(p);
         DebugLine("Viewpoint set.");
@@ -344,14 +338,14 @@ bool COrbitalCamera::Command(const std::string& line)
     if (word == "hangle")
     {
         float* fields[] = {&mAngle};
-        ReadFloats(Rest(line), fields, 1);
+        ReadFloats(CommandRest(line), fields, 1);
         DebugLine("Horizontal angle set.");
         return true;
     }
     if (word == "havelocity")
     {
         float* fields[] = {&mAngularVelocity};
-        ReadFloats(Rest(line), fields, 1);
+        ReadFloats(CommandRest(line), fields, 1);
         DebugLine("Horizontal angular velocity set.");
         return true;
     }
@@ -514,7 +508,7 @@ void CFreeCamera::Step(const SCameraInput& input)
 bool CFreeCamera::Command(const std::string& line)
 {
     const std::string word = CommandWord(line);
-    const std::string rest = Rest(line);
+    const std::string rest = CommandRest(line);
     struct SAngleCommand
     {
         const char* word;

@@ -14,12 +14,6 @@ namespace GRAPHICS
 {
 namespace
 {
-std::string Rest(const std::string& line)
-{
-    const size_t blank = line.find(' ');
-    return blank == std::string::npos ? std::string() : line.substr(blank + 1);
-}
-
 void ReadColour(std::istream& in, float out[4])
 {
     while (in && in.peek() != '(' && in.peek() != EOF)
@@ -338,7 +332,7 @@ void CGameWorld::DrawBlurred()
 bool CGameWorld::Command(const std::string& line)
 {
     const std::string word = CommandWord(line);
-    const std::string rest = Rest(line);
+    const std::string rest = CommandRest(line);
     if (word == "camera")
     {
         std::string name;

@@ -96,8 +96,7 @@ bool COBase::SetTexture(const std::string& name)
 bool COBase::Command(const std::string& line)
 {
     const std::string word = CommandWord(line);
-    const size_t blank = line.find(' ');
-    const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+    const std::string rest = CommandRest(line);
     if (word == "color")
     {
         std::istringstream in(rest);

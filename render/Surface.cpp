@@ -60,8 +60,7 @@ bool COSurface::Command(const std::string& line)
     const std::string word = CommandWord(line);
     if (word == "width" || word == "height")
     {
-        const size_t blank = line.find(' ');
-        std::istringstream in(blank == std::string::npos ? std::string() : line.substr(blank + 1));
+        std::istringstream in(CommandRest(line));
         float value = 0.0f;
         if (!(in >> value))
             value = 0.0f;
