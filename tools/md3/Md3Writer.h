@@ -1,9 +1,10 @@
 #pragma once
 // Writes meshes in the MD3 layout the game's model reader takes: one
 // surface, one or more frames, little-endian, coordinates in 1/512 units.
+#include "platform/base/ByteReader.h"
+
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,23 +26,6 @@ struct SMd3Mesh
 
 namespace MD3DETAIL
 {
-inline void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-inline void PutS32(std::vector<std::uint8_t>& out, std::int32_t v) { Put32(out, static_cast<std::uint32_t>(v)); }
-inline void PutF(std::vector<std::uint8_t>& out, float f)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    Put32(out, bits);
-}
-inline void Put16(std::vector<std::uint8_t>& out, std::int16_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((static_cast<std::uint16_t>(v) >> 8) & 0xFF));
-}
 inline void PutName(std::vector<std::uint8_t>& out, const std::string& name)
 {
     for (size_t i = 0; i < 64; ++i)
@@ -70,46 +54,47 @@ inline std::vector<std::uint8_t> EncodeMd3(const SMd3Mesh& mesh)
     const std::int32_t surfaceEnd = vertOffset + frames * v * 8;
 
     std::vector<std::uint8_t> out;
-    Put32(out, 0x33504449); // "IDP3"
-    PutS32(out, 15);
+    PLATFORM::CByteWriter w(out);
+    w.U32LE(0x33504449); // "IDP3"
+    w.U32LE(15);
     PutName(out, mesh.name);
-    PutS32(out, 0);
-    PutS32(out, frames);
-    PutS32(out, 0);
-    PutS32(out, 1);
-    PutS32(out, 0);
-    PutS32(out, headerSize); // frames (none written)
-    PutS32(out, headerSize); // tags
-    PutS32(out, surfaceStart);
-    PutS32(out, surfaceStart + surfaceEnd);
+    w.U32LE(0);
+    w.U32LE(frames);
+    w.U32LE(0);
+    w.U32LE(1);
+    w.U32LE(0);
+    w.U32LE(headerSize); // frames (none written)
+    w.U32LE(headerSize); // tags
+    w.U32LE(surfaceStart);
+    w.U32LE(surfaceStart + surfaceEnd);
 
-    Put32(out, 0x33504449);
+    w.U32LE(0x33504449);
     PutName(out, mesh.name);
-    PutS32(out, 0);
-    PutS32(out, frames);
-    PutS32(out, 0);
-    PutS32(out, v);
-    PutS32(out, t);
-    PutS32(out, triOffset);
-    PutS32(out, triOffset); // shaders (none)
-    PutS32(out, stOffset);
-    PutS32(out, vertOffset);
-    PutS32(out, surfaceEnd);
+    w.U32LE(0);
+    w.U32LE(frames);
+    w.U32LE(0);
+    w.U32LE(v);
+    w.U32LE(t);
+    w.U32LE(triOffset);
+    w.U32LE(triOffset); // shaders (none)
+    w.U32LE(stOffset);
+    w.U32LE(vertOffset);
+    w.U32LE(surfaceEnd);
 
     for (std::int32_t i : mesh.triangles)
-        PutS32(out, i);
+        w.U32LE(i);
     for (const SMd3Vertex& p : mesh.vertices)
     {
-        PutF(out, p.s);
-        PutF(out, p.t);
+        w.F32LE(p.s);
+        w.F32LE(p.t);
     }
     auto putFrame = [&](const std::vector<SMd3Vertex>& frame) {
         for (const SMd3Vertex& p : frame)
         {
-            Put16(out, Fixed(p.x));
-            Put16(out, Fixed(-p.z));
-            Put16(out, Fixed(p.y));
-            Put16(out, 0);
+            w.U16LE(Fixed(p.x));
+            w.U16LE(Fixed(-p.z));
+            w.U16LE(Fixed(p.y));
+            w.U16LE(0);
         }
     };
     putFrame(mesh.vertices);
