@@ -64,11 +64,7 @@ protected:
     // Runs turns until the current level has loaded (bounded).
     static void RunUntilLoaded(CObjectManager* m)
     {
-        for (int i = 0; i < 2000 && !(m->mCurrentLevel && m->mCurrentLevel->IsLoaded()); ++i)
-        {
-            m->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        PumpUntilLevelLoaded(m);
         ASSERT_TRUE(m->mCurrentLevel && m->mCurrentLevel->IsLoaded());
     }
 

@@ -166,11 +166,7 @@ TEST(NetNamespace, InsideNamespaceTheManagerHosts)
     auto* network = dynamic_cast<NETWORK::CNetwork*>(manager->FindChild("Network"));
     ASSERT_NE(network, nullptr);
     ASSERT_EQ(manager->mNetwork, network);
-    for (int i = 0; i < 2000 && !(manager->mCurrentLevel && manager->mCurrentLevel->IsLoaded()); ++i)
-    {
-        manager->Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    PumpUntilLevelLoaded(manager);
     TakeDebugText();
     EXPECT_TRUE(network->Command("host"));
     EXPECT_EQ(TakeDebugText(), "Hosting a network session\n");

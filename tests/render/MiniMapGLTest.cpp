@@ -83,11 +83,7 @@ protected:
             }
         }
         ASSERT_NE(mManager, nullptr);
-        for (int i = 0; i < 2000 && !(mManager->mCurrentLevel && mManager->mCurrentLevel->IsLoaded()); ++i)
-        {
-            mManager->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        PumpUntilLevelLoaded(mManager);
         mLevel = dynamic_cast<MANAGER::CRaceLevel*>(mManager->mCurrentLevel);
         ASSERT_NE(mLevel, nullptr);
         ASSERT_TRUE(mLevel->IsLoaded());

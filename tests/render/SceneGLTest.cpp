@@ -13,6 +13,7 @@
 #include "render/Surface.h"
 #include "render/Text.h"
 #include "render/Texture.h"
+#include "tests/core/CoreTestSupport.h"
 #include "tools/textures/PngWriter.h"
 
 #include <GL/glew.h>
@@ -493,11 +494,7 @@ TEST_F(SceneGLTest, BillboardFacesTheViewerOfTheCurrentWorldAndCutsAlphaAtPointT
     CObjectManager::SOptions headless;
     headless.createWindow = false;
     auto* manager = new CObjectManager("data/setup.dat", headless);
-    for (int i = 0; i < 2000 && !(manager->mCurrentLevel && manager->mCurrentLevel->IsLoaded()); ++i)
-    {
-        manager->Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    PumpUntilLevelLoaded(manager);
     ASSERT_TRUE(manager->mCurrentLevel && manager->mCurrentLevel->IsLoaded());
     auto* world = dynamic_cast<CGameWorld*>(manager->mCurrentLevel->mGameWorld);
     ASSERT_NE(world, nullptr);

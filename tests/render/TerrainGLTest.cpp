@@ -107,11 +107,7 @@ protected:
             mManager = nullptr;
         }
         ASSERT_NE(mManager, nullptr) << refused;
-        for (int i = 0; i < 2000 && !(mManager->mCurrentLevel && mManager->mCurrentLevel->IsLoaded()); ++i)
-        {
-            mManager->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        PumpUntilLevelLoaded(mManager);
         ASSERT_TRUE(mManager->mCurrentLevel && mManager->mCurrentLevel->IsLoaded());
         mWorld = dynamic_cast<CGameWorld*>(mManager->mCurrentLevel->mGameWorld);
         ASSERT_NE(mWorld, nullptr);
