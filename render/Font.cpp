@@ -85,15 +85,16 @@ void CRFont::Print(const std::string& text, int lineSpacing, int wrapWidth) cons
     glPushAttrib(GL_LIST_BIT);
     glListBase(mLists - FirstFontCode);
     const float step = static_cast<float>(mHeight + lineSpacing);
-    for (const STextLine& line : LayoutText(text, mAdvances, wrapWidth))
+    LayoutText(text, mAdvances, wrapWidth, mLines);
+    for (const STextLine& line : mLines)
     {
-        const std::string bytes = DrawableBytes(text, line.start, line.count);
-        if (bytes.empty())
+        DrawableBytes(text, line.start, line.count, mBytes);
+        if (mBytes.empty())
             continue;
         glPushMatrix();
         glTranslatef(0.0f, step * static_cast<float>(line.row), 0.0f);
         glRasterPos2f(0.0f, 0.0f);
-        glCallLists(static_cast<GLsizei>(bytes.size()), GL_UNSIGNED_BYTE, bytes.data());
+        glCallLists(static_cast<GLsizei>(mBytes.size()), GL_UNSIGNED_BYTE, mBytes.data());
         glPopMatrix();
     }
     glPopAttrib();

@@ -4,6 +4,7 @@
 
 #include <istream>
 #include <string>
+#include <vector>
 
 namespace GRAPHICS
 {
@@ -35,5 +36,9 @@ public:
 
 private:
     void Build();
+
+    // Print's working lists, kept from call to call.
+    mutable std::vector<STextLine> mLines;
+    mutable std::string mBytes;
 };
 }

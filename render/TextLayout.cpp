@@ -10,6 +10,14 @@ int CharAdvance(const int advances[FontCodeCount], unsigned char c)
 std::vector<STextLine> LayoutText(const std::string& text, const int advances[FontCodeCount], int wrapWidth)
 {
     std::vector<STextLine> lines;
+    LayoutText(text, advances, wrapWidth, lines);
+    return lines;
+}
+
+void LayoutText(const std::string& text, const int advances[FontCodeCount], int wrapWidth,
+                std::vector<STextLine>& lines)
+{
+    lines.clear();
     size_t start = 0;
     long width = 0;
     int row = 0;
@@ -42,7 +50,6 @@ std::vector<STextLine> LayoutText(const std::string& text, const int advances[Fo
     }
     if (start < text.size())
         lines.push_back({row, start, text.size() - start});
-    return lines;
 }
 
 unsigned int TextWidth(const std::string& text, const int advances[FontCodeCount])
@@ -56,9 +63,15 @@ unsigned int TextWidth(const std::string& text, const int advances[FontCodeCount
 std::string DrawableBytes(const std::string& text, size_t start, size_t count)
 {
     std::string out;
+    DrawableBytes(text, start, count, out);
+    return out;
+}
+
+void DrawableBytes(const std::string& text, size_t start, size_t count, std::string& out)
+{
+    out.clear();
     for (size_t i = start; i < start + count && i < text.size(); ++i)
         if (IsFontCode(static_cast<unsigned char>(text[i])))
             out += text[i];
-    return out;
 }
 }

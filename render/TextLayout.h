@@ -25,10 +25,15 @@ int CharAdvance(const int advances[FontCodeCount], unsigned char c);
 // whose advance takes the running width past wrapWidth (that character
 // starts the next line and is not counted twice).
 std::vector<STextLine> LayoutText(const std::string& text, const int advances[FontCodeCount], int wrapWidth);
+// The same into a list the caller keeps (emptied first), so a text drawn every
+// frame allocates nothing once the list has grown.
+void LayoutText(const std::string& text, const int advances[FontCodeCount], int wrapWidth,
+                std::vector<STextLine>& lines);
 
 // Sum of the advances of every byte (newlines and unknown codes count 0).
 unsigned int TextWidth(const std::string& text, const int advances[FontCodeCount]);
 
 // The bytes of a line that the font can draw (codes 32..127 only).
 std::string DrawableBytes(const std::string& text, size_t start, size_t count);
+void DrawableBytes(const std::string& text, size_t start, size_t count, std::string& out);
 }
