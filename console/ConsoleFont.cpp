@@ -4,6 +4,7 @@
 #include "console/ConsoleLibrary.h"
 #include "console/ConsoleMarkup.h"
 #include "console/ConsoleParser.h"
+#include "platform/base/DataPath.h"
 
 #include <GL/gl.h>
 
@@ -20,12 +21,6 @@ unsigned NextGeneration()
 {
     static unsigned counter = 0;
     return ++counter;
-}
-
-std::string FolderOf(const std::string& file)
-{
-    const std::size_t slash = file.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 }
 
@@ -56,7 +51,7 @@ bool CConsoleFont::LoadFile(const char* file)
     Touch();
     if (!parser.NextToken(true))
         return false;
-    const std::string image = FolderOf(file) + parser.Token();
+    const std::string image = PLATFORM::FolderOf(file) + parser.Token();
     if (!mTexture.Load(image.c_str()))
         return false;
     return ReadTable(parser);

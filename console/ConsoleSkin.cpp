@@ -2,6 +2,7 @@
 
 #include "console/ConsoleLibrary.h"
 #include "console/ConsoleParser.h"
+#include "platform/base/DataPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +13,6 @@ namespace CONSOLE
 {
 namespace
 {
-std::string FolderOf(const std::string& file)
-{
-    const std::size_t slash = file.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-}
-
 bool Within(int v, int low, int high) { return low <= v && v <= high; }
 }
 
@@ -407,7 +402,7 @@ bool CConsoleSkin::Load(const char* file, int width, int height, CConsoleFont* f
         CConsoleParser*& p;
         ~SClear() { p = nullptr; }
     } clear{mParser};
-    const std::string folder = FolderOf(file);
+    const std::string folder = PLATFORM::FolderOf(file);
     bool haveMap = false;
     static const char* const buttons[5] = {"CLOSE_BUTTON", "MAXIMISE_BUTTON", "REDUCE_BUTTON", "ROLLUP_BUTTON",
                                            "UNROLL_BUTTON"};

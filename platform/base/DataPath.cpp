@@ -71,6 +71,12 @@ bool FindEntry(const std::string& dir, const std::string& name, std::string& fou
 }
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 std::string NormaliseSeparators(const std::string& path)
 {
     std::string out = path;

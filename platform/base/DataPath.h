@@ -13,6 +13,10 @@ std::string ResolveDataPath(const std::string& path);
 // The same with '\\' turned into '/', nothing else.
 std::string NormaliseSeparators(const std::string& path);
 
+// The path up to and including its last separator ('/' or '\\'), for names
+// that are relative to a file's folder; "" when it has none.
+std::string FolderOf(const std::string& path);
+
 // True when the resolved path names an existing regular file.
 bool DataFileExists(const std::string& path);
 
