@@ -17,12 +17,6 @@ namespace GRAPHICS
 namespace
 {
 constexpr float kPi = 3.1415927f;
-
-CRTexture* FindDeepTexture(const char* name)
-{
-    CBaseObject* resources = SERVICES::Resources();
-    return resources ? dynamic_cast<CRTexture*>(resources->FindObject(name)) : nullptr;
-}
 } // namespace
 
 COMiniMapSurface::COMiniMapSurface(const std::string& name, float width, float height)
@@ -45,8 +39,8 @@ COMiniMapSurface::COMiniMapSurface(const COMiniMapSurface& other)
 void COMiniMapSurface::FindBlipTextures()
 {
     mBlipTextures.fill(nullptr);
-    mBlipTextures[0] = FindDeepTexture("LocalPlayerBlip");
-    mBlipTextures[2] = FindDeepTexture("MiniMapBlip");
+    mBlipTextures[0] = FindTextureDeep("LocalPlayerBlip");
+    mBlipTextures[2] = FindTextureDeep("MiniMapBlip");
 }
 
 void COMiniMapSurface::ReadFile(std::istream& in)
