@@ -12,6 +12,20 @@ e2e_setup() {
   rm -f "$work/MEMORYLEAKS.txt"
 }
 
+# e2e_first_level <level> <title>: the copy starts on that level, in a window
+# of that title (so no other window is mistaken for this one).
+e2e_first_level() {
+  sed -i "s/^FIRST LEVEL: \[.*\]/FIRST LEVEL: [$1]/" "$work/data/setup.dat"
+  grep -q "FIRST LEVEL: \[$1\]" "$work/data/setup.dat" || fail "setup.dat has no first level"
+  sed -i "s/^TITLE: \[.*\]/TITLE: [$2]/" "$work/data/graphics/graphicsinit.dat"
+}
+
+# e2e_count <shot> <x> <y> <w> <h> <expression>: how many pixels of the region
+# satisfy the expression.
+e2e_count() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -fx "($6)?1:0" -format '%[fx:round(mean*w*h)]' info:
+}
+
 fail() {
   echo "FAIL: $*"
   cat "$work/stderr.txt" 2>/dev/null

@@ -3,34 +3,10 @@
 # what the level's files describe: sky above the hills, the distant trees as
 # billboards, the lit ball in front, the HUD's title, logo, panel and text.
 set -u
-runtime=$1
-work=$(mktemp -d)
-game=
-trap '[ -n "$game" ] && kill "$game" 2>/dev/null; rm -rf "$work"' EXIT
-cp -r "$runtime"/. "$work"/
-sed -i 's/^FIRST LEVEL: \[.*\]/FIRST LEVEL: [Showcase]/' "$work/data/setup.dat"
-grep -q 'FIRST LEVEL: \[Showcase\]' "$work/data/setup.dat" || { echo "FAIL: setup.dat has no first level"; exit 1; }
-# A title of its own, so no other test's window is mistaken for this one.
-sed -i 's/^TITLE: \[.*\]/TITLE: [Tintrace Showcase]/' "$work/data/graphics/graphicsinit.dat"
-
-fail() { echo "FAIL: $*"; cat "$work/stderr.txt" 2>/dev/null; exit 1; }
-
-# An X server that has just reset may refuse the first connection; the game
-# then ends at once, and is started again.
-win=
-for _ in 1 2 3; do
-  (cd "$work" && exec ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
-  game=$!
-  for _ in $(seq 1 300); do
-    win=$(xdotool search --name '^Tintrace Showcase$' 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$win" ] && break
-  sleep 0.5
-done
-[ -n "$win" ] || fail "no window titled Tintrace Showcase"
+source "$(dirname "$0")/common.bash"
+e2e_setup "$1"
+e2e_first_level "Showcase" "Tintrace Showcase"
+e2e_start "Tintrace Showcase"
 sleep 3
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
 shot="$work/shot.png"
@@ -38,7 +14,7 @@ shot="$work/shot.png"
 # 1 when the pixel at (x, y) from the top left satisfies the expression.
 at() { convert "$shot" -crop "1x1+$1+$2" +repage -format "%[fx:($3)?1:0]" info:; }
 # How many pixels of the w x h region at (x, y) satisfy the expression.
-count() { convert "$shot" -crop "$3x$4+$1+$2" +repage -fx "($5)?1:0" -format '%[fx:round(mean*w*h)]' info:; }
+count() { e2e_count "$shot" "$@"; }
 problem=
 check() { [ -n "$problem" ] || [ "$(at "$1" "$2" "$3")" = 1 ] ||
           problem="$4 (pixel $1,$2 is $(convert "$shot" -format "%[pixel:p{$1,$2}]" info:))"; }

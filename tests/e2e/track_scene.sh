@@ -3,33 +3,17 @@
 # start camera shows the sky, the grass, the asphalt between its kerbs, the
 # four cars on the track and the minimap with the track's ring.
 set -u
-runtime=$1
-work=$(mktemp -d)
-game=
-trap '[ -n "$game" ] && kill "$game" 2>/dev/null; rm -rf "$work"' EXIT
-cp -r "$runtime"/. "$work"/
-sed -i 's/^FIRST LEVEL: \[.*\]/FIRST LEVEL: [Test Track]/' "$work/data/setup.dat"
-grep -q 'FIRST LEVEL: \[Test Track\]' "$work/data/setup.dat" || { echo "FAIL: setup.dat has no first level"; exit 1; }
-sed -i 's/^TITLE: \[.*\]/TITLE: [Tintrace Track]/' "$work/data/graphics/graphicsinit.dat"
-
-fail() { echo "FAIL: $*"; cat "$work/stderr.txt" 2>/dev/null; exit 1; }
-
-(cd "$work" && exec ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
-game=$!
-win=
-for _ in $(seq 1 100); do
-  win=$(xdotool search --name '^Tintrace Track$' 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window titled Tintrace Track"
+source "$(dirname "$0")/common.bash"
+e2e_setup "$1"
+e2e_first_level "Test Track" "Tintrace Track"
+e2e_start "Tintrace Track"
 sleep 6
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
 shot="$work/shot.png"
 import -window "$win" "$shot" 2>/dev/null || fail "no screenshot"
 
 # How many pixels of the w x h region at (x, y) satisfy the expression.
-count() { convert "$shot" -crop "$3x$4+$1+$2" +repage -fx "($5)?1:0" -format '%[fx:round(mean*w*h)]' info:; }
+count() { e2e_count "$shot" "$@"; }
 expect() { local n; n=$(count "$1" "$2" "$3" "$4" "$5"); [ "$n" -ge "$6" ] || fail "$7 ($n of $(($3 * $4)) pixels)"; }
 
 sky='b>0.55&&b>r+0.2'
