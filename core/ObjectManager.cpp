@@ -187,12 +187,14 @@ void CObjectManager::Update()
         }
     }
 
+    // A level that finishes loading is taken in even while a reload waits:
+    // the entry's loop rebuilds the manager only once nothing is loading.
+    if (mCurrentLevel)
+        mCurrentLevel->PollLoader();
+
     // The entry's loop rebuilds the manager; nothing more this turn.
     if (mReloadRequested)
         return;
-
-    if (mCurrentLevel)
-        mCurrentLevel->PollLoader();
 
     if (!mQuit)
     {

@@ -232,3 +232,23 @@ TEST_F(ManagerTest, AFirstLevelWithoutTemplateLetsTheProgramQuit)
     m->mQuit = true;
     EXPECT_FALSE(m->KeepRunning());
 }
+
+TEST_F(ManagerTest, AReloadRequestedWhileALevelLoadsWaitsForTheLoadToFinish)
+{
+    CObjectManager* m = Make();
+    RunUntilLoaded(m);
+    TakeDebugText();
+    ASSERT_TRUE(m->SwitchLevel("Slow"));
+    m->mReloadRequested = true;
+    for (int i = 0; i < 5; ++i)
+        m->Update();
+    EXPECT_TRUE(m->mLoading) << "the loader still waits on its file";
+    std::ofstream("data/slow/fifo") << "[BAS \"From Fifo\" N A]\n";
+    for (int i = 0; i < 2000 && m->mLoading; ++i)
+    {
+        m->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(m->mLoading) << "the entry's loop can now rebuild the manager";
+    EXPECT_TRUE(m->ReloadRequested());
+}
