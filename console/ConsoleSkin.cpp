@@ -147,10 +147,13 @@ bool CConsoleSkin::ReadFillMode(int& fillMode)
     return true;
 }
 
-bool CConsoleSkin::ReadButton(SSkinButton& b)
+// A button's or a border piece's block: "{", the shared look entries and the
+// one entry of the item's own (`ownWord`, read by `readOwn`), "}".
+template <class TItem, class TReadOwn>
+bool CConsoleSkin::ReadLookBlock(TItem& item, const char* ownWord, TReadOwn readOwn)
 {
     CConsoleParser& p = *mParser;
-    b = SSkinButton();
+    item = TItem();
     if (!p.NextToken(true) || !p.Expect("{"))
         return false;
     for (;;)
@@ -160,45 +163,25 @@ bool CConsoleSkin::ReadButton(SSkinButton& b)
         const std::string word = p.Token();
         if (word == "}")
             break;
-        const TEntry entry = ReadLookEntry(b, word);
+        const TEntry entry = ReadLookEntry(item, word);
         if (entry == TEntry::Failed)
             return false;
-        if (entry == TEntry::Other && word == "RELATIVE")
-        {
-            if (!ReadCorner(b.corner))
-                return false;
-        }
+        if (entry == TEntry::Other && word == ownWord && !readOwn(item))
+            return false;
     }
-    for (SSkinRect& look : b.looks)
+    for (SSkinRect& look : item.looks)
         Cut(look);
     return true;
 }
 
+bool CConsoleSkin::ReadButton(SSkinButton& b)
+{
+    return ReadLookBlock(b, "RELATIVE", [this](SSkinButton& button) { return ReadCorner(button.corner); });
+}
+
 bool CConsoleSkin::ReadPiece(SSkinPiece& piece)
 {
-    CConsoleParser& p = *mParser;
-    piece = SSkinPiece();
-    if (!p.NextToken(true) || !p.Expect("{"))
-        return false;
-    for (;;)
-    {
-        if (!p.NextToken(true))
-            return false;
-        const std::string word = p.Token();
-        if (word == "}")
-            break;
-        const TEntry entry = ReadLookEntry(piece, word);
-        if (entry == TEntry::Failed)
-            return false;
-        if (entry == TEntry::Other && word == "FILLMODE")
-        {
-            if (!ReadFillMode(piece.fillMode))
-                return false;
-        }
-    }
-    for (SSkinRect& look : piece.looks)
-        Cut(look);
-    return true;
+    return ReadLookBlock(piece, "FILLMODE", [this](SSkinPiece& item) { return ReadFillMode(item.fillMode); });
 }
 
 bool CConsoleSkin::ReadBorder(SSkinBorder& border)

@@ -161,6 +161,8 @@ private:
     template <class TItem>
     TEntry ReadLookEntry(TItem& item, const std::string& word);
     bool ReadFillMode(int& fillMode);
+    template <class TItem, class TReadOwn>
+    bool ReadLookBlock(TItem& item, const char* ownWord, TReadOwn readOwn);
     bool ReadButton(SSkinButton& button);
     bool ReadPiece(SSkinPiece& piece);
     bool ReadBorder(SSkinBorder& border);
