@@ -1,3 +1,4 @@
+#include "ai/RacingLine.h"
 #include "core/ObjectFile.h"
 
 namespace AI
@@ -5,5 +6,6 @@ namespace AI
 // The object-file tags of this folder's classes.
 void RegisterObjectTags()
 {
+    MANAGER::RegisterObjectTag("RLI", MANAGER::MakeFromStream<CRacingLine>);
 }
 }

@@ -117,6 +117,23 @@ bool CIDManager::IsTurret(std::uint32_t id) const
     return std::any_of(mTurrets.begin(), mTurrets.end(), [id](const STurret& t) { return t.id == id; });
 }
 
+std::vector<std::pair<std::uint32_t, CWorldObject*>> CIDManager::GetTurrets() const
+{
+    std::vector<std::pair<std::uint32_t, CWorldObject*>> turrets;
+    turrets.reserve(mTurrets.size());
+    for (const STurret& t : mTurrets)
+        turrets.emplace_back(t.id, t.obj);
+    return turrets;
+}
+
+CWorldObject* CIDManager::GetTurret(std::uint32_t id) const
+{
+    for (const STurret& t : mTurrets)
+        if (t.id == id)
+            return t.obj;
+    return nullptr;
+}
+
 int CIDManager::GetPlayerIndex(std::uint32_t id) const
 {
     auto it = mIndexOfID.find(id);

@@ -3,6 +3,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CWorldObject;
@@ -56,6 +57,10 @@ public:
     bool IsNetworkPlayer(std::uint32_t id) const { return mNetworkPlayers.count(id) != 0; }
     bool IsPlayer(std::uint32_t id) const;
     bool IsTurret(std::uint32_t id) const;
+    // The registered turrets in registration order, and one by its id (null
+    // when no turret has it: a turret leaves the table when it dies).
+    std::vector<std::pair<std::uint32_t, CWorldObject*>> GetTurrets() const;
+    CWorldObject* GetTurret(std::uint32_t id) const;
     int GetPlayerIndex(std::uint32_t id) const;
     std::uint32_t GetLocalPlayerID() const { return mLocalPlayerID; }
     std::uint32_t GetNextID() const { return mNextID; }

@@ -1,0 +1,100 @@
+#include "ai/TargetChoice.h"
+
+#include "core/IDManager.h"
+#include "core/WorldObject.h"
+#include "core/math/Random.h"
+#include "gameplay/Teams.h"
+
+#include <vector>
+
+namespace AI
+{
+float TeamOf(const CGameObject& object)
+{
+    auto it = object.mFlags.find("Team");
+    return it == object.mFlags.end() ? static_cast<float>(BEHAVIOR::MaxTeams) : it->second;
+}
+
+void STargetChoice::Update(const CGameObject& owner, const ID::CIDManager& ids, double dt)
+{
+    mClock += dt;
+    mState(*this, owner, ids);
+}
+
+void ChooseTarget(STargetChoice& choice, const CGameObject& owner, const ID::CIDManager& ids)
+{
+    choice.mClock = 0.0;
+    const float noTeam = static_cast<float>(BEHAVIOR::MaxTeams);
+    const float ownTeam = TeamOf(owner);
+    // Unheld turrets go to the front, those of other teams to the back.
+    std::vector<const CWorldObject*> candidates;
+    std::vector<std::uint32_t> candidateIDs;
+    int unheld = 0;
+    for (const auto& [id, turret] : ids.GetTurrets())
+    {
+        if (!turret)
+            continue;
+        const float team = TeamOf(*turret);
+        if (team == noTeam)
+        {
+            candidates.insert(candidates.begin(), turret);
+            candidateIDs.insert(candidateIDs.begin(), id);
+            ++unheld;
+        }
+        else if (team != ownTeam)
+        {
+            candidates.push_back(turret);
+            candidateIDs.push_back(id);
+        }
+    }
+    if (candidates.empty())
+        return;
+    const int pool = unheld > 0 ? unheld : static_cast<int>(candidates.size());
+    const int pick = MATH::RandomInt(0, pool - 1);
+    choice.mTargetID = candidateIDs[pick];
+    choice.mTargetPoint = candidates[pick]->mPosition;
+    choice.mState = &ChaseTarget;
+}
+
+void ChaseTarget(STargetChoice& choice, const CGameObject& owner, const ID::CIDManager& ids)
+{
+    const CWorldObject* target = ids.GetTurret(choice.mTargetID);
+    if (!target)
+    {
+        // The turret left the game: choose again, steering on for now.
+        choice.mState = &ChooseTarget;
+        return;
+    }
+    if (TeamOf(*target) == TeamOf(owner))
+    {
+        choice.mState = &ChooseTarget;
+        choice.mTargetPoint = MATH::SVector3<float>(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    choice.mTargetPoint = target->mPosition;
+    if (choice.mClock > ReconsiderInterval)
+        ReconsiderTarget(choice, owner, ids);
+}
+
+void ReconsiderTarget(STargetChoice& choice, const CGameObject& owner, const ID::CIDManager& ids)
+{
+    choice.mClock = 0.0;
+    if (!choice.IsChasing())
+        return;
+    const float ownTeam = TeamOf(owner);
+    // The owner is a player car within range of itself: it is not a mate.
+    int mates = -1, opponents = 0;
+    for (int i = 0; i < ids.GetPlayerCount(); ++i)
+    {
+        const CWorldObject* car = ids.GetPlayerByIndex(i);
+        if (!car || (car->mPosition - owner.mPosition).LengthSquaredD() > CrowdDistanceSquared)
+            continue;
+        if (TeamOf(*car) == ownTeam)
+            ++mates;
+        else
+            ++opponents;
+    }
+    if ((mates > 0 || opponents > 1) && MATH::RandomUnit() < ReconsiderChance)
+        choice.mState = &ChooseTarget;
+}
+}
