@@ -1,8 +1,9 @@
 #include "ai/RacingLine.h"
 
+#include "core/CurrentLevel.h"
+#include "core/HeightMapData.h"
 #include "core/ObjectLinks.h"
 #include "platform/base/DataPath.h"
-#include "render/RenderServices.h"
 
 #include <GL/glew.h>
 
@@ -45,10 +46,19 @@ void AppendSplit(V p, const V& v, std::vector<V>& points, std::vector<V>& segmen
     segments.push_back(step * (length / SplitLength));
 }
 
-// The terrain under the current race level's ground map.
+// The terrain under the current race level's ground map, whose heights are
+// relative to the object the map belongs to ("Ground Map").
 bool LevelGround(float x, float z, float& height)
 {
-    return GRAPHICS::SERVICES::GroundHeight(x, z, &height);
+    const auto* map = MANAGER::GroundMap<CORE::SHeightMapData>();
+    if (!map)
+        return false;
+    V origin(0.0f, 0.0f, 0.0f);
+    if (const auto* node = MANAGER::GroundMap<CBaseObject>())
+        if (const auto* owner = dynamic_cast<const CGameObject*>(node->mParent))
+            origin = owner->mPosition;
+    height = map->GetHeight(map->WorldToGrid(MATH::SVector2<float>(x - origin.x, z - origin.z))) + origin.y;
+    return std::isfinite(height);
 }
 }
 

@@ -125,6 +125,20 @@ TEST(BehaviorRegistry, RefusesADuplicateKey)
     EXPECT_EQ(r.FindID("Extra"), 73);
 }
 
+TEST(BehaviorRegistry, ReplacingASlotKeepsItsIdAndRefusesUnknownKeys)
+{
+    BEHAVIOR::CBehaviorRegistry r;
+    auto* filler = new BEHAVIOR::CBehavior("MagneticGround", nullptr, 3);
+    EXPECT_TRUE(r.Replace("MagneticGround", filler));
+    EXPECT_EQ(r.Find("MagneticGround"), filler);
+    EXPECT_EQ(r.FindID("MagneticGround"), 48);
+    EXPECT_EQ(r.FindByID(48), filler);
+    EXPECT_EQ(r.Count(), 73u);
+    EXPECT_FALSE(r.Replace("NoSuchBehavior", new BEHAVIOR::CBehavior("NoSuchBehavior", nullptr, 0)));
+    EXPECT_EQ(r.FindID("NoSuchBehavior"), BEHAVIOR::InvalidBehaviorID);
+    EXPECT_EQ(r.Count(), 73u);
+}
+
 TEST(BehaviorRegistry, ShutdownFreesThePrototypesAndALaterUseRebuilds)
 {
     BEHAVIOR::gBehaviorRegistry();
