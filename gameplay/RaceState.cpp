@@ -5,6 +5,8 @@
 #include "physics/RigidBody.h"
 #include "render/GameWorld.h"
 #include "render/HeightMap.h"
+#include "render/MiniMap.h"
+#include "core/GameLevel.h"
 #include "render/RaceLinks.h"
 #include "render/RenderServices.h"
 
@@ -23,6 +25,12 @@ GRAPHICS::COHeightMap* GroundMap()
 GRAPHICS::COHeightMap* PaintMap()
 {
     return GRAPHICS::RACE::PaintMap();
+}
+
+GRAPHICS::COMiniMapSurface* MiniMap()
+{
+    MANAGER::CRaceLevel* level = GRAPHICS::RACE::CurrentRaceLevel();
+    return level ? dynamic_cast<GRAPHICS::COMiniMapSurface*>(level->mMiniMap) : nullptr;
 }
 
 CGameObject* GroundObject()
