@@ -25,11 +25,11 @@ void RegisterGameBehaviors(CBehaviorRegistry& registry)
 {
     // The state functions of these keys are written with their game logic;
     // a prototype without one runs without effect.
-    Add<CBehavior>(registry, "LocalPlayerGetID", nullptr, 0);
-    Add<CBehavior>(registry, "AIPlayerGetID", nullptr, 0);
-    Add<CBehavior>(registry, "TurretAcquireID", nullptr, 0);
-    Add<CBehavior>(registry, "GetID", nullptr, 0);
-    Add<CBehavior>(registry, "PlayerFlagsInit", nullptr, 0);
+    Add<CBehavior>(registry, "LocalPlayerGetID", &LocalPlayerGetID, 0);
+    Add<CBehavior>(registry, "AIPlayerGetID", &AIPlayerGetID, 0);
+    Add<CBehavior>(registry, "TurretAcquireID", &TurretAcquireID, 0);
+    Add<CBehavior>(registry, "GetID", &GetID, 0);
+    Add<CBehavior>(registry, "PlayerFlagsInit", &PlayerFlagsInit, 0);
     Add<CDriverBehavior>(registry, "PlayerBehavior", nullptr, 0);
     Add<CRoundTimerBehavior>(registry, "RoundTimer", nullptr, 0);
     for (int i = 0; i < MaxTeams; ++i)
@@ -54,10 +54,10 @@ void RegisterGameBehaviors(CBehaviorRegistry& registry)
     AddIndexed<CPowerupBehavior>(registry, "RainPowerup", nullptr, 0, 4);
     AddIndexed<CPowerupBehavior>(registry, "FlarePowerup", nullptr, 0, 5);
     AddIndexed<CPowerupBehavior>(registry, "InfinitePaintPowerup", nullptr, 0, 7);
-    Add<CBehavior>(registry, "LevelInit", nullptr, 0);
+    Add<CBehavior>(registry, "LevelInit", &LevelInit, 0);
     Add<CAIBehavior>(registry, "EasyAI", nullptr, 0);
-    Add<CBehavior>(registry, "MagneticGround", nullptr, 0);
-    Add<CBehavior>(registry, "AutoRight", nullptr, 0);
+    Add<CBehavior>(registry, "MagneticGround", &MagneticGround, 0);
+    Add<CBehavior>(registry, "AutoRight", &AutoRight, 0);
     Add<CBehavior>(registry, "Shadowing", &Shadowing, 0);
     Add<CEdgeBufferBehavior>(registry, "MaintainEdgeBufferLapCounter", nullptr, 0);
     Add<CLapCounterBufferBehavior>(registry, "MaintainLapCountBuffer", nullptr, 0);
