@@ -55,7 +55,9 @@ void RegisterGameBehaviors(CBehaviorRegistry& registry)
     AddIndexed<CPowerupBehavior>(registry, "FlarePowerup", nullptr, 0, 5);
     AddIndexed<CPowerupBehavior>(registry, "InfinitePaintPowerup", nullptr, 0, 7);
     Add<CBehavior>(registry, "LevelInit", &LevelInit, 0);
-    Add<CAIBehavior>(registry, "EasyAI", nullptr, 0);
+    // The AI driver lives in ai/, above this folder: the program fills this
+    // slot (AI::InstallAIBehaviors); until then it runs without effect.
+    Add<CBehavior>(registry, "EasyAI", nullptr, 0);
     Add<CBehavior>(registry, "MagneticGround", &MagneticGround, 0);
     Add<CBehavior>(registry, "AutoRight", &AutoRight, 0);
     Add<CBehavior>(registry, "Shadowing", &Shadowing, 0);

@@ -54,7 +54,6 @@ TT_PLACEHOLDER_BEHAVIOR(CTurretShotBehavior);
 TT_PLACEHOLDER_BEHAVIOR(CMainTurretBehavior);
 TT_INDEXED_PLACEHOLDER_BEHAVIOR(CBonusTurretBehavior); // index: bonus kind
 TT_INDEXED_PLACEHOLDER_BEHAVIOR(CPowerupBehavior);     // index: pad kind
-TT_PLACEHOLDER_BEHAVIOR(CAIBehavior);
 TT_PLACEHOLDER_BEHAVIOR(CEdgeBufferBehavior);
 TT_PLACEHOLDER_BEHAVIOR(CLapCounterBufferBehavior);
 TT_PLACEHOLDER_BEHAVIOR(CRelativePositionBehavior);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -219,7 +220,7 @@ TEST_F(WorldObjectTest, CloneCopiesBehavioursAndChildren)
     EXPECT_EQ(c->mPosition, obj.mPosition);
     ASSERT_EQ(Names(c->Behaviors()), (std::vector<std::string>{"Probe", "EasyAI"}));
     EXPECT_NE(c->Behaviors().front(), obj.Behaviors().front()) << "clones, not shared";
-    EXPECT_NE(dynamic_cast<BEHAVIOR::CAIBehavior*>(c->Behaviors().back()), nullptr);
+    EXPECT_EQ(typeid(*c->Behaviors().back()), typeid(*BEHAVIOR::GetBehavior("EasyAI"))) << "the prototype's class";
     ASSERT_NE(dynamic_cast<SFakeGraphics*>(c->mChild), nullptr);
     EXPECT_NE(c->mChild, obj.mChild);
     EXPECT_NE(c->mChild->FindChild("Wheel"), nullptr);

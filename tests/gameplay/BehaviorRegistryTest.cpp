@@ -97,7 +97,6 @@ TEST(BehaviorRegistry, ClonesKeepClassAndFieldsOfTheirPrototype)
     ASSERT_NE(pad, nullptr);
     EXPECT_EQ(pad->mIndex, 7);
     EXPECT_NE(dynamic_cast<BEHAVIOR::CDriverBehavior*>(BEHAVIOR::GetBehavior("PlayerBehavior")), nullptr);
-    EXPECT_NE(dynamic_cast<BEHAVIOR::CAIBehavior*>(BEHAVIOR::GetBehavior("EasyAI")), nullptr);
     EXPECT_NE(dynamic_cast<BEHAVIOR::CPaintBehavior*>(BEHAVIOR::GetBehavior("FlareBehavior")), nullptr);
 }
 
