@@ -39,11 +39,11 @@ CBehaviorRegistry::CBehaviorRegistry()
 {
     // The state functions of these keys are written with their game logic;
     // a prototype without one runs without effect.
-    Add<CBehavior>(*this, "LocalPlayerGetID", nullptr, 0);
-    Add<CBehavior>(*this, "AIPlayerGetID", nullptr, 0);
-    Add<CBehavior>(*this, "TurretAcquireID", nullptr, 0);
-    Add<CBehavior>(*this, "GetID", nullptr, 0);
-    Add<CBehavior>(*this, "PlayerFlagsInit", nullptr, 0);
+    Add<CBehavior>(*this, "LocalPlayerGetID", &LocalPlayerGetID, 0);
+    Add<CBehavior>(*this, "AIPlayerGetID", &AIPlayerGetID, 0);
+    Add<CBehavior>(*this, "TurretAcquireID", &TurretAcquireID, 0);
+    Add<CBehavior>(*this, "GetID", &GetID, 0);
+    Add<CBehavior>(*this, "PlayerFlagsInit", &PlayerFlagsInit, 0);
     Add<CDriverBehavior>(*this, "PlayerBehavior", nullptr, 0);
     Add<CRoundTimerBehavior>(*this, "RoundTimer", nullptr, 0);
     for (int i = 0; i < MaxTeams; ++i)
@@ -68,10 +68,10 @@ CBehaviorRegistry::CBehaviorRegistry()
     AddIndexed<CPowerupBehavior>(*this, "RainPowerup", nullptr, 0, 4);
     AddIndexed<CPowerupBehavior>(*this, "FlarePowerup", nullptr, 0, 5);
     AddIndexed<CPowerupBehavior>(*this, "InfinitePaintPowerup", nullptr, 0, 7);
-    Add<CBehavior>(*this, "LevelInit", nullptr, 0);
+    Add<CBehavior>(*this, "LevelInit", &LevelInit, 0);
     Add<CAIBehavior>(*this, "EasyAI", nullptr, 0);
-    Add<CBehavior>(*this, "MagneticGround", nullptr, 0);
-    Add<CBehavior>(*this, "AutoRight", nullptr, 0);
+    Add<CBehavior>(*this, "MagneticGround", &MagneticGround, 0);
+    Add<CBehavior>(*this, "AutoRight", &AutoRight, 0);
     Add<CBehavior>(*this, "Shadowing", &Shadowing, 0);
     Add<CEdgeBufferBehavior>(*this, "MaintainEdgeBufferLapCounter", nullptr, 0);
     Add<CLapCounterBufferBehavior>(*this, "MaintainLapCountBuffer", nullptr, 0);

@@ -1,7 +1,11 @@
 // The core's calls into the network engine (declared by the core's engine seam).
 #include "core/EngineLinks.h"
+#include "core/NetLink.h"
 #include "core/ObjectManager.h"
 #include "net/Network.h"
+
+#include <cmath>
+#include <cstdint>
 
 namespace MANAGER::ENGINES
 {
@@ -50,5 +54,124 @@ void StopNetwork()
 {
     if (NETWORK::CNetwork* network = Network())
         network->Engine().StopThreads();
+}
+}
+
+namespace CORE
+{
+namespace
+{
+NETWORK::CNetwork* CurrentNetwork()
+{
+    return CObjectManager::sManager ? dynamic_cast<NETWORK::CNetwork*>(CObjectManager::sManager->mNetwork) : nullptr;
+}
+
+bool IsIntegerKind(int kind)
+{
+    return kind != NETWORK::ELEMENT_F32 && kind != NETWORK::ELEMENT_STRING && kind != NETWORK::ELEMENT_LONG_STRING &&
+           kind != NETWORK::ELEMENT_64;
+}
+
+// Integers keep their bit pattern: an id above 2^31 travels in an S32
+// element unchanged.
+std::uint32_t IntegerBits(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(v));
+}
+
+bool ToWire(const SNetMessage& in, CNetMessage& out)
+{
+    const std::vector<int>& kinds = NETWORK::MessageTemplate(in.type);
+    if (kinds.empty())
+        return false;
+    out.SetType(in.type);
+    for (int i = 0; i < static_cast<int>(kinds.size()); ++i)
+    {
+        const double v = in.Value(static_cast<std::size_t>(i));
+        const int kind = kinds[static_cast<std::size_t>(i)];
+        if (kind == NETWORK::ELEMENT_F32)
+            out.SetFloat(i, static_cast<float>(v));
+        else if (kind == NETWORK::ELEMENT_S8 || kind == NETWORK::ELEMENT_U8)
+        {
+            const auto b = static_cast<unsigned char>(IntegerBits(v));
+            out.SetU8(i, &b);
+        }
+        else if (kind == NETWORK::ELEMENT_S16 || kind == NETWORK::ELEMENT_U16)
+        {
+            const auto h = static_cast<unsigned short>(IntegerBits(v));
+            out.SetU16(i, &h);
+        }
+        else if (IsIntegerKind(kind))
+        {
+            const std::uint32_t w = IntegerBits(v);
+            out.SetU32(i, &w);
+        }
+    }
+    return true;
+}
+
+void FromWire(const CNetMessage& in, SNetMessage& out)
+{
+    out.type = in.GetType();
+    out.values.clear();
+    for (int i = 0; i < in.ElementCount(); ++i)
+    {
+        const int kind = in.ElementKind(i);
+        if (kind == NETWORK::ELEMENT_F32)
+            out.values.push_back(in.GetFloat(i));
+        else if (kind == NETWORK::ELEMENT_S8 || kind == NETWORK::ELEMENT_U8)
+            out.values.push_back(in.GetU8(i));
+        else if (kind == NETWORK::ELEMENT_S16 || kind == NETWORK::ELEMENT_U16)
+            out.values.push_back(in.GetU16(i));
+        else if (IsIntegerKind(kind))
+            out.values.push_back(in.GetU32(i));
+        else
+            out.values.push_back(0.0);
+    }
+}
+
+class CEngineNetLink : public INetLink
+{
+public:
+    bool Connected() const override
+    {
+        NETWORK::CNetwork* n = CurrentNetwork();
+        return n && n->Connected();
+    }
+    bool Server() const override
+    {
+        NETWORK::CNetwork* n = CurrentNetwork();
+        return n && n->Server();
+    }
+    int State() const override
+    {
+        NETWORK::CNetwork* n = CurrentNetwork();
+        return n ? n->State() : -1;
+    }
+    void Send(const SNetMessage& message) override
+    {
+        NETWORK::CNetwork* n = CurrentNetwork();
+        CNetMessage wire;
+        if (n && n->Connected() && ToWire(message, wire))
+            n->SendMessage(wire);
+    }
+    bool Receive(std::uint32_t objectId, int type, SNetMessage& out) override
+    {
+        NETWORK::CNetwork* n = CurrentNetwork();
+        CNetMessage wire;
+        if (!n || !n->ReceiveMessage(static_cast<int>(objectId), wire, type))
+            return false;
+        FromWire(wire, out);
+        return true;
+    }
+};
+}
+
+INetLink& EngineNetLink()
+{
+    static CEngineNetLink link;
+    return link;
 }
 }
