@@ -170,6 +170,19 @@ MATH::SVector3<float> MagneticImpulse(float gap, const MATH::SVector3<float>& no
     return normal * (-(1.0f - MAGNET_FALLOFF * gap) * MAGNET_IMPULSE);
 }
 
+void HoldSpheresDown(PHYSICS::CRigidBody& body, const GRAPHICS::COHeightMap& map, const MATH::SVector3<float>& origin)
+{
+    if (!body.mTemplate || map.mVertices.size() != static_cast<std::size_t>(map.VertexCount()))
+        return;
+    for (std::size_t i = 0; i < body.mTemplate->mSpheres.size(); ++i)
+    {
+        MATH::SSphere s;
+        s.centre = body.SphereCentre(i);
+        s.radius = body.mTemplate->mSpheres[i].radius;
+        HoldSphereDown(body, map, origin, s);
+    }
+}
+
 bool TouchesGround(const PHYSICS::CRigidBody& body)
 {
     const CBaseObject* ground = RACE::GroundObject();
@@ -223,16 +236,9 @@ void MagneticGround(CBehavior*, CBaseObject* owner)
     PHYSICS::CRigidBody* body = RACE::BodyOf(car);
     const GRAPHICS::COHeightMap* map = RACE::GroundMap();
     const CGameObject* ground = RACE::GroundObject();
-    if (!body || !body->mTemplate || !map || !ground || !TouchesGround(*body) ||
-        map->mVertices.size() != static_cast<std::size_t>(map->VertexCount()))
+    if (!body || !map || !ground || !TouchesGround(*body))
         return;
-    for (std::size_t i = 0; i < body->mTemplate->mSpheres.size(); ++i)
-    {
-        MATH::SSphere s;
-        s.centre = body->SphereCentre(i);
-        s.radius = body->mTemplate->mSpheres[i].radius;
-        HoldSphereDown(*body, *map, ground->mPosition, s);
-    }
+    HoldSpheresDown(*body, *map, ground->mPosition);
 }
 
 void AutoRight(CBehavior*, CBaseObject* owner)

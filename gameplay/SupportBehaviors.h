@@ -12,6 +12,10 @@ class CBaseObject;
 class CGameObject;
 class CWorldObject;
 
+namespace GRAPHICS
+{
+class COHeightMap;
+}
 namespace PHYSICS
 {
 class CRigidBody;
@@ -60,6 +64,11 @@ bool SphereAboveTriangle(const MATH::STriangle& triangle, const MATH::SSphere& s
 // below lies `gap` units down with upward normal `normal`: towards the
 // ground up to 10 units, away from it beyond. Per frame, not per second.
 MATH::SVector3<float> MagneticImpulse(float gap, const MATH::SVector3<float>& normal);
+
+// The magnetic ground on every sphere of the body over the map placed at
+// `origin`: each sphere over the map gets the impulse of the nearest
+// triangle below it. Spheres off the map are left alone.
+void HoldSpheresDown(PHYSICS::CRigidBody& body, const GRAPHICS::COHeightMap& map, const MATH::SVector3<float>& origin);
 
 // Whether this frame's contacts of the body include the level's ground.
 bool TouchesGround(const PHYSICS::CRigidBody& body);
