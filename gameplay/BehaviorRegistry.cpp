@@ -1,6 +1,7 @@
 #include "gameplay/BehaviorRegistry.h"
 
 #include "core/BaseObject.h"
+#include "gameplay/PaintBehavior.h"
 #include "gameplay/PlaceholderBehaviors.h"
 #include "gameplay/SupportBehaviors.h"
 #include "gameplay/Teams.h"
@@ -49,16 +50,16 @@ CBehaviorRegistry::CBehaviorRegistry()
     for (int i = 0; i < MaxTeams; ++i)
     {
         const std::string n = std::to_string(i + 1);
-        AddIndexed<CTeamBehavior>(*this, "PlayerAssignTeam" + n, nullptr, 167, i);
-        AddIndexed<CTeamBehavior>(*this, "TurretAssignTeam" + n, nullptr, 167, i);
+        AddIndexed<CTeamBehavior>(*this, "PlayerAssignTeam" + n, &PlayerAssignTeam, 167, i);
+        AddIndexed<CTeamBehavior>(*this, "TurretAssignTeam" + n, &TurretAssignTeam, 167, i);
         AddIndexed<CPercentTeamBehavior>(*this, "PercentTeam" + n, nullptr, 0, i);
     }
-    AddIndexed<CTeamBehavior>(*this, "TurretAssignTeamNeutral", nullptr, 167, MaxTeams);
-    Add<CPaintBehavior>(*this, "PaintBehavior", nullptr, 10);
-    Add<CPaintBehavior>(*this, "PaintSplatBehavior", nullptr, 10);
-    Add<CBehavior>(*this, "SplashModel", nullptr, 0);
-    Add<CPaintBehavior>(*this, "FlareBehavior", nullptr, 10);
-    Add<CTurretShotBehavior>(*this, "TurretShotBehavior", nullptr, 10);
+    AddIndexed<CTeamBehavior>(*this, "TurretAssignTeamNeutral", &TurretAssignTeamNeutral, 167, MaxTeams);
+    Add<CPaintBehavior>(*this, "PaintBehavior", &PaintBehavior, 10);
+    Add<CPaintBehavior>(*this, "PaintSplatBehavior", &PaintSplatBehavior, 10);
+    Add<CBehavior>(*this, "SplashModel", &SplashModel, 0);
+    Add<CPaintBehavior>(*this, "FlareBehavior", &FlareBehavior, 10);
+    Add<CTurretShotBehavior>(*this, "TurretShotBehavior", &PaintBehavior, 10);
     Add<CMainTurretBehavior>(*this, "MainTurret", nullptr, -1);
     AddIndexed<CBonusTurretBehavior>(*this, "FireRateBonusTurret", nullptr, -1, 0);
     AddIndexed<CBonusTurretBehavior>(*this, "NumShotsBonusTurret", nullptr, -1, 1);
