@@ -1,8 +1,10 @@
 #include "gameplay/BehaviorRegistry.h"
 
 #include "core/BaseObject.h"
+#include "gameplay/MainTurretBehavior.h"
 #include "gameplay/PaintBehavior.h"
 #include "gameplay/PlaceholderBehaviors.h"
+#include "gameplay/RoundTimerBehavior.h"
 #include "gameplay/SupportBehaviors.h"
 #include "gameplay/Teams.h"
 
