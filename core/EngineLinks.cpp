@@ -1,9 +1,9 @@
 #include "core/EngineLinks.h"
 
 #include "core/BaseObject.h"
+#include "core/BehaviorRegistry.h"
 #include "core/IDManager.h"
 #include "core/ObjectManager.h"
-#include "gameplay/BehaviorRegistry.h"
 #include "gameplay/Teams.h"
 #include "render/Font.h"
 #include "render/GraphicsEngine.h"

@@ -2,7 +2,7 @@
 
 #include "core/GameObject.h"
 #include "physics/RigidBody.h"
-#include "render/HeightMap.h"
+#include "core/HeightMapData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +28,7 @@ V3 Column(const MATH::SMatrix16& m, int c)
     return V3(m.At(0, c), m.At(1, c), m.At(2, c));
 }
 
-bool Inside(const GRAPHICS::COHeightMap& map, int x, int z)
+bool Inside(const CORE::SHeightMapData& map, int x, int z)
 {
     return x >= 0 && x <= map.mSegmentsX && z >= 0 && z <= map.mSegmentsZ;
 }
@@ -125,7 +125,7 @@ bool IsOwnPaint(const MATH::SVector3<float>& car, const MATH::SVector3<float>& p
     return d < OWN_HUE_DEGREES || d > 360.0f - OWN_HUE_DEGREES;
 }
 
-bool PaintUnder(const GRAPHICS::COHeightMap& ground, const GRAPHICS::COHeightMap& paint,
+bool PaintUnder(const CORE::SHeightMapData& ground, const CORE::SHeightMapData& paint,
                 const MATH::SVector2<float>& grid, MATH::SVector3<float>& colour)
 {
     if (paint.mSegmentsX != ground.mSegmentsX || paint.mSegmentsZ != ground.mSegmentsZ ||
@@ -133,7 +133,7 @@ bool PaintUnder(const GRAPHICS::COHeightMap& ground, const GRAPHICS::COHeightMap
         return false;
     if (paint.GetHeight(grid) - ground.GetHeight(grid) < MIN_PAINT_THICKNESS)
         return false;
-    const GRAPHICS::COHeightMap::SCell c = GRAPHICS::COHeightMap::GetCell(grid);
+    const CORE::SHeightMapData::SCell c = CORE::SHeightMapData::GetCell(grid);
     if (!Inside(paint, c.x0, c.z0) || !Inside(paint, c.x1, c.z1))
         return false;
     auto at = [&](int x, int z) { return paint.mColors[static_cast<std::size_t>(paint.VertexIndex(x, z))]; };

@@ -7,9 +7,9 @@
 class CBaseObject;
 class CGameObject;
 
-namespace GRAPHICS
+namespace CORE
 {
-class COHeightMap;
+struct SHeightMapData;
 }
 namespace PHYSICS
 {
@@ -63,6 +63,6 @@ bool IsOwnPaint(const MATH::SVector3<float>& car, const MATH::SVector3<float>& p
 // above the ground, its interpolated amount is below 0.3, or the cell is
 // not wholly inside both maps (or the maps differ in size). Otherwise the
 // interpolated RGB goes to `colour`.
-bool PaintUnder(const GRAPHICS::COHeightMap& ground, const GRAPHICS::COHeightMap& paint,
+bool PaintUnder(const CORE::SHeightMapData& ground, const CORE::SHeightMapData& paint,
                 const MATH::SVector2<float>& grid, MATH::SVector3<float>& colour);
 }

@@ -1,5 +1,6 @@
 #include "gameplay/MainTurretBehavior.h"
 
+#include "core/CurrentLevel.h"
 #include "core/GameLevel.h"
 #include "core/IDManager.h"
 #include "core/NetworkLink.h"
@@ -40,13 +41,13 @@ void SendHeading(CWorldObject* turret, float heading)
 // without a ground map.
 float GroundHeightAt(float x, float z)
 {
-    const GRAPHICS::COHeightMap* ground = GRAPHICS::RACE::GroundMap();
+    const GRAPHICS::COHeightMap* ground = MANAGER::GroundMap<GRAPHICS::COHeightMap>();
     return ground ? ground->GetHeight(ground->WorldToGrid(MATH::SVector2<float>(x, z))) : 0.0f;
 }
 
 MATH::SVector3<float> GroundOrigin()
 {
-    const GRAPHICS::COHeightMap* ground = GRAPHICS::RACE::GroundMap();
+    const GRAPHICS::COHeightMap* ground = MANAGER::GroundMap<GRAPHICS::COHeightMap>();
     const auto* holder = ground ? dynamic_cast<const CGameObject*>(ground->mParent) : nullptr;
     return holder ? holder->mPosition : MATH::SVector3<float>();
 }
@@ -54,7 +55,7 @@ MATH::SVector3<float> GroundOrigin()
 // The team's flare in the game world, or null.
 CBaseObject* TeamFlare(int team)
 {
-    MANAGER::CRaceLevel* level = GRAPHICS::RACE::CurrentRaceLevel();
+    MANAGER::CRaceLevel* level = MANAGER::CurrentRaceLevel();
     return level && level->mGameWorld ? level->mGameWorld->FindChild("Flare" + std::to_string(team)) : nullptr;
 }
 

@@ -1,33 +1,38 @@
 #include "gameplay/RaceState.h"
 
+#include "core/CurrentLevel.h"
 #include "core/GameObject.h"
 #include "core/WorldObject.h"
 #include "physics/RigidBody.h"
 #include "render/GameWorld.h"
 #include "render/HeightMap.h"
-#include "render/RaceLinks.h"
-#include "render/RenderServices.h"
+#include "render/MiniMap.h"
 
 namespace BEHAVIOR::RACE
 {
 GRAPHICS::CGameWorld* GameWorld()
 {
-    return GRAPHICS::SERVICES::CurrentGameWorld();
+    return MANAGER::GameWorld<GRAPHICS::CGameWorld>();
 }
 
 GRAPHICS::COHeightMap* GroundMap()
 {
-    return GRAPHICS::RACE::GroundMap();
+    return MANAGER::GroundMap<GRAPHICS::COHeightMap>();
 }
 
 GRAPHICS::COHeightMap* PaintMap()
 {
-    return GRAPHICS::RACE::PaintMap();
+    return MANAGER::PaintMap<GRAPHICS::COHeightMap>();
+}
+
+GRAPHICS::COMiniMapSurface* MiniMap()
+{
+    return MANAGER::MiniMap<GRAPHICS::COMiniMapSurface>();
 }
 
 CGameObject* GroundObject()
 {
-    GRAPHICS::COHeightMap* map = GroundMap();
+    CBaseObject* map = MANAGER::GroundMap<CBaseObject>();
     return map ? dynamic_cast<CGameObject*>(map->mParent) : nullptr;
 }
 

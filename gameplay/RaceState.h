@@ -11,6 +11,7 @@ namespace GRAPHICS
 class CCamera;
 class CGameWorld;
 class COHeightMap;
+class COMiniMapSurface;
 }
 namespace PHYSICS
 {
@@ -25,6 +26,7 @@ GRAPHICS::COHeightMap* PaintMap();
 // The object that places the ground map ("Ground Map"): what a body's
 // contact list holds when it touches the ground.
 CGameObject* GroundObject();
+GRAPHICS::COMiniMapSurface* MiniMap();
 // The game world's current camera.
 GRAPHICS::CCamera* CurrentCamera();
 // The rigid body of a world object's physics object.

@@ -1,5 +1,6 @@
 #include "gameplay/RoundTimerBehavior.h"
 
+#include "core/CurrentLevel.h"
 #include "core/GameLevel.h"
 #include "core/GameTimer.h"
 #include "core/IDManager.h"
@@ -17,7 +18,7 @@ namespace
 // The race level being played; a menu level is no race.
 MANAGER::CRaceLevel* RaceBeingPlayed()
 {
-    MANAGER::CRaceLevel* level = GRAPHICS::RACE::CurrentRaceLevel();
+    MANAGER::CRaceLevel* level = MANAGER::CurrentRaceLevel();
     if (!level || dynamic_cast<MANAGER::CMenuLevel*>(level))
         return nullptr;
     return level;

@@ -10,6 +10,7 @@
 #include "physics/RigidBodyTemplate.h"
 #include "render/Camera.h"
 #include "render/GameWorld.h"
+#include "core/HeightMapData.h"
 #include "render/HeightMap.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ bool CellRange(float a, float b, int segments, int& lo, int& hi)
     return true;
 }
 
-void HoldSphereDown(PHYSICS::CRigidBody& body, const GRAPHICS::COHeightMap& map, const V3& origin,
+void HoldSphereDown(PHYSICS::CRigidBody& body, const CORE::SHeightMapData& map, const V3& origin,
                     const MATH::SSphere& sphere)
 {
     const V3 rel = sphere.centre - origin;
@@ -170,7 +171,7 @@ MATH::SVector3<float> MagneticImpulse(float gap, const MATH::SVector3<float>& no
     return normal * (-(1.0f - MAGNET_FALLOFF * gap) * MAGNET_IMPULSE);
 }
 
-void HoldSpheresDown(PHYSICS::CRigidBody& body, const GRAPHICS::COHeightMap& map, const MATH::SVector3<float>& origin)
+void HoldSpheresDown(PHYSICS::CRigidBody& body, const CORE::SHeightMapData& map, const MATH::SVector3<float>& origin)
 {
     if (!body.mTemplate || map.mVertices.size() != static_cast<std::size_t>(map.VertexCount()))
         return;

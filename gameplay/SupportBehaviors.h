@@ -12,9 +12,9 @@ class CBaseObject;
 class CGameObject;
 class CWorldObject;
 
-namespace GRAPHICS
+namespace CORE
 {
-class COHeightMap;
+struct SHeightMapData;
 }
 namespace PHYSICS
 {
@@ -68,7 +68,7 @@ MATH::SVector3<float> MagneticImpulse(float gap, const MATH::SVector3<float>& no
 // The magnetic ground on every sphere of the body over the map placed at
 // `origin`: each sphere over the map gets the impulse of the nearest
 // triangle below it. Spheres off the map are left alone.
-void HoldSpheresDown(PHYSICS::CRigidBody& body, const GRAPHICS::COHeightMap& map, const MATH::SVector3<float>& origin);
+void HoldSpheresDown(PHYSICS::CRigidBody& body, const CORE::SHeightMapData& map, const MATH::SVector3<float>& origin);
 
 // Whether this frame's contacts of the body include the level's ground.
 bool TouchesGround(const PHYSICS::CRigidBody& body);

@@ -1,5 +1,6 @@
 #include "gameplay/Teams.h"
 
+#include "core/CurrentLevel.h"
 #include "core/WorldObject.h"
 #include "gameplay/TurretBehavior.h"
 #include "physics/PhysicsEngine.h"
@@ -250,7 +251,7 @@ float CTeamCoverage::GetShare(int team, int vertexCount) const
 
 float CTeamCoverage::GetPercent(int team) const
 {
-    GRAPHICS::COHeightMap* paint = GRAPHICS::RACE::PaintMap();
+    GRAPHICS::COHeightMap* paint = MANAGER::PaintMap<GRAPHICS::COHeightMap>();
     return paint ? GetShare(team, paint->VertexCount()) : 0.0f;
 }
 

@@ -1,5 +1,6 @@
 #include "gameplay/TurretBehavior.h"
 
+#include "core/CurrentLevel.h"
 #include "core/GameLevel.h"
 #include "core/GameTimer.h"
 #include "core/IDManager.h"
@@ -40,7 +41,7 @@ std::uint32_t IdOf(const CBaseObject* object)
 
 GRAPHICS::COParticleSystem* PaintParticles()
 {
-    MANAGER::CRaceLevel* level = GRAPHICS::RACE::CurrentRaceLevel();
+    MANAGER::CRaceLevel* level = MANAGER::CurrentRaceLevel();
     return level ? dynamic_cast<GRAPHICS::COParticleSystem*>(level->mPaintParticles) : nullptr;
 }
 
@@ -323,7 +324,7 @@ void OnTurretAssigned(CWorldObject* turret, int team)
 
 void PushMiniMapBlip(CWorldObject* object, const MATH::SVector3<float>& color, float size)
 {
-    MANAGER::CRaceLevel* level = GRAPHICS::RACE::CurrentRaceLevel();
+    MANAGER::CRaceLevel* level = MANAGER::CurrentRaceLevel();
     auto* minimap = level ? dynamic_cast<GRAPHICS::COMiniMapSurface*>(level->mMiniMap) : nullptr;
     if (!minimap || !object)
         return;
