@@ -30,9 +30,10 @@ void ChooseTarget(STargetChoice& choice, const CGameObject& owner, const ID::CID
     std::vector<const CWorldObject*> candidates;
     std::vector<std::uint32_t> candidateIDs;
     int unheld = 0;
-    for (const auto& [id, turret] : ids.GetTurrets())
+    for (const CWorldObject* turret : ids.GetTurrets())
     {
-        if (!turret)
+        const std::uint32_t id = turret ? ID::GetIDFromName(turret->mName) : 0;
+        if (!turret || ids.GetTurret(id) != turret)
             continue;
         const float team = TeamOf(*turret);
         if (team == noTeam)

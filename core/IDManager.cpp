@@ -117,12 +117,11 @@ bool CIDManager::IsTurret(std::uint32_t id) const
     return std::any_of(mTurrets.begin(), mTurrets.end(), [id](const STurret& t) { return t.id == id; });
 }
 
-std::vector<std::pair<std::uint32_t, CWorldObject*>> CIDManager::GetTurrets() const
+std::vector<CWorldObject*> CIDManager::GetTurrets() const
 {
-    std::vector<std::pair<std::uint32_t, CWorldObject*>> turrets;
-    turrets.reserve(mTurrets.size());
+    std::vector<CWorldObject*> turrets;
     for (const STurret& t : mTurrets)
-        turrets.emplace_back(t.id, t.obj);
+        turrets.push_back(t.obj);
     return turrets;
 }
 

@@ -3,7 +3,6 @@
 #include <list>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 class CWorldObject;
@@ -57,9 +56,11 @@ public:
     bool IsNetworkPlayer(std::uint32_t id) const { return mNetworkPlayers.count(id) != 0; }
     bool IsPlayer(std::uint32_t id) const;
     bool IsTurret(std::uint32_t id) const;
-    // The registered turrets in registration order, and one by its id (null
-    // when no turret has it: a turret leaves the table when it dies).
-    std::vector<std::pair<std::uint32_t, CWorldObject*>> GetTurrets() const;
+    // The registered turrets in registration order (each taken out when it
+    // dies): turrets apply their bonuses to them, AI drivers choose among them.
+    std::vector<CWorldObject*> GetTurrets() const;
+    // The turret registered under that id, or null (a turret that died has
+    // left the table): AI drivers hold their target by its id.
     CWorldObject* GetTurret(std::uint32_t id) const;
     int GetPlayerIndex(std::uint32_t id) const;
     std::uint32_t GetLocalPlayerID() const { return mLocalPlayerID; }
