@@ -9,12 +9,6 @@
 
 namespace AI
 {
-float TeamOf(const CGameObject& object)
-{
-    auto it = object.mFlags.find("Team");
-    return it == object.mFlags.end() ? static_cast<float>(BEHAVIOR::MaxTeams) : it->second;
-}
-
 void STargetChoice::Update(const CGameObject& owner, const ID::CIDManager& ids, double dt)
 {
     mClock += dt;
@@ -24,8 +18,7 @@ void STargetChoice::Update(const CGameObject& owner, const ID::CIDManager& ids, 
 void ChooseTarget(STargetChoice& choice, const CGameObject& owner, const ID::CIDManager& ids)
 {
     choice.mClock = 0.0;
-    const float noTeam = static_cast<float>(BEHAVIOR::MaxTeams);
-    const float ownTeam = TeamOf(owner);
+        const int ownTeam = BEHAVIOR::TeamOf(&owner);
     // Unheld turrets go to the front, those of other teams to the back.
     std::vector<const CWorldObject*> candidates;
     std::vector<std::uint32_t> candidateIDs;
@@ -35,8 +28,8 @@ void ChooseTarget(STargetChoice& choice, const CGameObject& owner, const ID::CID
         const std::uint32_t id = turret ? ID::GetIDFromName(turret->mName) : 0;
         if (!turret || ids.GetTurret(id) != turret)
             continue;
-        const float team = TeamOf(*turret);
-        if (team == noTeam)
+        const int team = BEHAVIOR::TeamOf(turret);
+        if (team == BEHAVIOR::NoTeam)
         {
             candidates.insert(candidates.begin(), turret);
             candidateIDs.insert(candidateIDs.begin(), id);
@@ -66,7 +59,7 @@ void ChaseTarget(STargetChoice& choice, const CGameObject& owner, const ID::CIDM
         choice.mState = &ChooseTarget;
         return;
     }
-    if (TeamOf(*target) == TeamOf(owner))
+    if (BEHAVIOR::TeamOf(target) == BEHAVIOR::TeamOf(&owner))
     {
         choice.mState = &ChooseTarget;
         choice.mTargetPoint = MATH::SVector3<float>(0.0f, 0.0f, 0.0f);
@@ -82,7 +75,7 @@ void ReconsiderTarget(STargetChoice& choice, const CGameObject& owner, const ID:
     choice.mClock = 0.0;
     if (!choice.IsChasing())
         return;
-    const float ownTeam = TeamOf(owner);
+    const int ownTeam = BEHAVIOR::TeamOf(&owner);
     // The owner is a player car within range of itself: it is not a mate.
     int mates = -1, opponents = 0;
     for (int i = 0; i < ids.GetPlayerCount(); ++i)
@@ -90,7 +83,7 @@ void ReconsiderTarget(STargetChoice& choice, const CGameObject& owner, const ID:
         const CWorldObject* car = ids.GetPlayerByIndex(i);
         if (!car || (car->mPosition - owner.mPosition).LengthSquaredD() > CrowdDistanceSquared)
             continue;
-        if (TeamOf(*car) == ownTeam)
+        if (BEHAVIOR::TeamOf(car) == ownTeam)
             ++mates;
         else
             ++opponents;

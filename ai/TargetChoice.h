@@ -43,7 +43,4 @@ struct STargetChoice
     void Update(const CGameObject& owner, const ID::CIDManager& ids, double dt);
     bool IsChasing() const { return mState == &ChaseTarget; }
 };
-
-// An object's "Team" flag; no team (BEHAVIOR::MaxTeams) when it has none.
-float TeamOf(const CGameObject& object);
 }
