@@ -1,5 +1,6 @@
 #include "gameplay/BehaviorRegistry.h"
 
+#include "gameplay/PaintBehavior.h"
 #include "gameplay/PlaceholderBehaviors.h"
 #include "gameplay/SupportBehaviors.h"
 #include "gameplay/Teams.h"
@@ -35,16 +36,16 @@ void RegisterGameBehaviors(CBehaviorRegistry& registry)
     for (int i = 0; i < MaxTeams; ++i)
     {
         const std::string n = std::to_string(i + 1);
-        AddIndexed<CTeamBehavior>(registry, "PlayerAssignTeam" + n, nullptr, 167, i);
-        AddIndexed<CTeamBehavior>(registry, "TurretAssignTeam" + n, nullptr, 167, i);
+        AddIndexed<CTeamBehavior>(registry, "PlayerAssignTeam" + n, &PlayerAssignTeam, 167, i);
+        AddIndexed<CTeamBehavior>(registry, "TurretAssignTeam" + n, &TurretAssignTeam, 167, i);
         AddIndexed<CPercentTeamBehavior>(registry, "PercentTeam" + n, nullptr, 0, i);
     }
-    AddIndexed<CTeamBehavior>(registry, "TurretAssignTeamNeutral", nullptr, 167, MaxTeams);
-    Add<CPaintBehavior>(registry, "PaintBehavior", nullptr, 10);
-    Add<CPaintBehavior>(registry, "PaintSplatBehavior", nullptr, 10);
-    Add<CBehavior>(registry, "SplashModel", nullptr, 0);
-    Add<CPaintBehavior>(registry, "FlareBehavior", nullptr, 10);
-    Add<CTurretShotBehavior>(registry, "TurretShotBehavior", nullptr, 10);
+    AddIndexed<CTeamBehavior>(registry, "TurretAssignTeamNeutral", &TurretAssignTeamNeutral, 167, MaxTeams);
+    Add<CPaintBehavior>(registry, "PaintBehavior", &PaintBehavior, 10);
+    Add<CPaintBehavior>(registry, "PaintSplatBehavior", &PaintSplatBehavior, 10);
+    Add<CBehavior>(registry, "SplashModel", &SplashModel, 0);
+    Add<CPaintBehavior>(registry, "FlareBehavior", &FlareBehavior, 10);
+    Add<CTurretShotBehavior>(registry, "TurretShotBehavior", &PaintBehavior, 10);
     Add<CMainTurretBehavior>(registry, "MainTurret", nullptr, -1);
     AddIndexed<CBonusTurretBehavior>(registry, "FireRateBonusTurret", nullptr, -1, 0);
     AddIndexed<CBonusTurretBehavior>(registry, "NumShotsBonusTurret", nullptr, -1, 1);

@@ -1,4 +1,5 @@
 #include "gameplay/BehaviorRegistry.h"
+#include "gameplay/PaintBehavior.h"
 #include "gameplay/PlaceholderBehaviors.h"
 #include "gameplay/Teams.h"
 
@@ -86,9 +87,9 @@ TEST(BehaviorRegistry, ClonesKeepClassAndFieldsOfTheirPrototype)
     {
         auto* team = dynamic_cast<BEHAVIOR::CTeamBehavior*>(BEHAVIOR::GetBehavior(c.key));
         ASSERT_NE(team, nullptr) << c.key;
-        EXPECT_EQ(team->mIndex, c.index) << c.key;
+        EXPECT_EQ(team->mTeam, c.index) << c.key;
         std::unique_ptr<BEHAVIOR::CBehavior> clone(team->Clone());
-        EXPECT_EQ(static_cast<BEHAVIOR::CTeamBehavior*>(clone.get())->mIndex, c.index);
+        EXPECT_EQ(static_cast<BEHAVIOR::CTeamBehavior*>(clone.get())->mTeam, c.index);
     }
     auto* percent = dynamic_cast<BEHAVIOR::CPercentTeamBehavior*>(BEHAVIOR::GetBehavior("PercentTeam8"));
     ASSERT_NE(percent, nullptr);
