@@ -45,7 +45,6 @@ public:
         using TIndexedPlaceholder<Name>::TIndexedPlaceholder;                                       \
     }
 
-TT_PLACEHOLDER_BEHAVIOR(CDriverBehavior);
 TT_INDEXED_PLACEHOLDER_BEHAVIOR(CPercentTeamBehavior); // index: team
 TT_INDEXED_PLACEHOLDER_BEHAVIOR(CPowerupBehavior);     // index: pad kind
 TT_PLACEHOLDER_BEHAVIOR(CEdgeBufferBehavior);
