@@ -47,7 +47,6 @@ public:
 
 TT_PLACEHOLDER_BEHAVIOR(CDriverBehavior);
 TT_INDEXED_PLACEHOLDER_BEHAVIOR(CPercentTeamBehavior); // index: team
-TT_INDEXED_PLACEHOLDER_BEHAVIOR(CPowerupBehavior);     // index: pad kind
 TT_PLACEHOLDER_BEHAVIOR(CAIBehavior);
 TT_PLACEHOLDER_BEHAVIOR(CEdgeBufferBehavior);
 TT_PLACEHOLDER_BEHAVIOR(CLapCounterBufferBehavior);
