@@ -1,5 +1,6 @@
 #include "gameplay/BehaviorRegistry.h"
 
+#include "gameplay/DriverBehavior.h"
 #include "gameplay/MainTurretBehavior.h"
 #include "gameplay/PaintBehavior.h"
 #include "gameplay/PlaceholderBehaviors.h"
@@ -34,7 +35,7 @@ void RegisterGameBehaviors(CBehaviorRegistry& registry)
     Add<CBehavior>(registry, "TurretAcquireID", &TurretAcquireID, 0);
     Add<CBehavior>(registry, "GetID", &GetID, 0);
     Add<CBehavior>(registry, "PlayerFlagsInit", &PlayerFlagsInit, 0);
-    Add<CDriverBehavior>(registry, "PlayerBehavior", nullptr, 0);
+    Add<CDriverBehavior>(registry, "PlayerBehavior", &PlayerBehavior, 0);
     Add<CRoundTimerBehavior>(registry, "RoundTimer", nullptr, 0);
     for (int i = 0; i < MaxTeams; ++i)
     {

@@ -24,7 +24,7 @@ class CInput;
 }
 namespace CORE
 {
-struct SNetMessage;
+struct SGameMessage;
 }
 
 namespace BEHAVIOR
@@ -82,5 +82,5 @@ void ApplyGroundPaintEffect(CDriverBehavior& driver, CWorldObject& car);
 
 // A pose message (0) applied to a car: false, and nothing changed, for a
 // position or axis that is not finite or a car without a body.
-bool ApplyPoseMessage(CWorldObject& car, const CORE::SNetMessage& message);
+bool ApplyPoseMessage(CWorldObject& car, const CORE::SGameMessage& message);
 }

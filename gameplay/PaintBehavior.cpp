@@ -16,7 +16,6 @@
 #include "render/Model.h"
 #include "render/ModelObject.h"
 #include "render/ParticleSystem.h"
-#include "render/RaceLinks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -45,7 +45,6 @@ public:
         using TIndexedPlaceholder<Name>::TIndexedPlaceholder;                                       \
     }
 
-TT_PLACEHOLDER_BEHAVIOR(CDriverBehavior);
 TT_INDEXED_PLACEHOLDER_BEHAVIOR(CPercentTeamBehavior); // index: team
 TT_PLACEHOLDER_BEHAVIOR(CAIBehavior);
 TT_PLACEHOLDER_BEHAVIOR(CEdgeBufferBehavior);

@@ -7,7 +7,6 @@
 #include "physics/RigidBody.h"
 #include "render/GraphicsObject.h"
 #include "render/HeightMap.h"
-#include "render/RaceLinks.h"
 #include "render/RenderServices.h"
 #include "render/Texture.h"
 

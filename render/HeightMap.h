@@ -98,7 +98,6 @@ public:
     void SetVertexHeight(int i, int k, float height);
     MATH::SVector4<float> GetVertexColor(int i, int k) const;
     void SetVertexColor(int i, int k, const MATH::SVector4<float>& colour);
-
     int BlockCount() const { return static_cast<int>(mBoundingSpheres.size()); }
 
     std::vector<MATH::SVector3<float>> mNormals;

@@ -1,4 +1,5 @@
 #include "gameplay/BehaviorRegistry.h"
+#include "gameplay/DriverBehavior.h"
 #include "gameplay/PaintBehavior.h"
 #include "gameplay/PlaceholderBehaviors.h"
 #include "gameplay/PowerupBehavior.h"
