@@ -1,6 +1,6 @@
 #include "gameplay/PaintBehavior.h"
 
-#include "core/GameLevel.h"
+#include "core/CurrentLevel.h"
 #include "core/GameTimer.h"
 #include "core/IDManager.h"
 #include "core/NetworkLink.h"
@@ -15,7 +15,6 @@
 #include "render/Model.h"
 #include "render/ModelObject.h"
 #include "render/ParticleSystem.h"
-#include "render/RaceLinks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,20 +64,19 @@ GRAPHICS::COBase* GraphicsOf(const CBaseObject* object)
 
 GRAPHICS::COParticleSystem* PaintParticles()
 {
-    MANAGER::CRaceLevel* level = GRAPHICS::RACE::CurrentRaceLevel();
+    MANAGER::CRaceLevel* level = MANAGER::CurrentRaceLevel();
     return level ? dynamic_cast<GRAPHICS::COParticleSystem*>(level->mPaintParticles) : nullptr;
 }
 
 CBaseObject* GameWorld()
 {
-    MANAGER::CRaceLevel* level = GRAPHICS::RACE::CurrentRaceLevel();
-    return level ? level->mGameWorld : nullptr;
+    return MANAGER::GameWorld<CBaseObject>(MANAGER::CurrentRaceLevel());
 }
 
 // The object that holds the ground map (its position places the map).
 CBaseObject* GroundObject()
 {
-    GRAPHICS::COHeightMap* ground = GRAPHICS::RACE::GroundMap();
+    GRAPHICS::COHeightMap* ground = MANAGER::GroundMap<GRAPHICS::COHeightMap>();
     return ground ? ground->mParent : nullptr;
 }
 
@@ -196,8 +194,8 @@ void CPaintBehavior::PaintOn(GRAPHICS::COHeightMap& ground, GRAPHICS::COHeightMa
 
 void CPaintBehavior::PaintAt(const TVector& position, const TVector& color, float amount)
 {
-    GRAPHICS::COHeightMap* ground = GRAPHICS::RACE::GroundMap();
-    GRAPHICS::COHeightMap* paint = GRAPHICS::RACE::PaintMap();
+    GRAPHICS::COHeightMap* ground = MANAGER::GroundMap<GRAPHICS::COHeightMap>();
+    GRAPHICS::COHeightMap* paint = MANAGER::PaintMap<GRAPHICS::COHeightMap>();
     if (!ground || !paint || !FinitePosition(position.x, position.y, position.z))
         return;
     TVector origin;
