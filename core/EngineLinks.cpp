@@ -55,7 +55,7 @@ bool GraphicsFailed()
 
 
 void ResetIds() { ID::CIDManager::Instance().Reset(); }
-// Teams: gameplay/CoreLinks.cpp.
+// Teams: gameplay/TeamLinks.cpp.
 // Physics: physics/CoreLinks.cpp.
 
 // The graphics engine owns the root while it exists; without a window (tests)

@@ -1,4 +1,5 @@
-// The core's calls into the team tables (declared by the core's engine seam).
+// The core's call into the team tables at a level switch (declared by the
+// core's engine seam).
 #include "core/EngineLinks.h"
 #include "core/ObjectManager.h"
 #include "gameplay/Teams.h"
