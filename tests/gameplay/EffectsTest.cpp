@@ -1,6 +1,7 @@
 #include "core/BaseObject.h"
 #include "gameplay/Effects.h"
 #include "gameplay/Weapons.h"
+#include "render/GameWorld.h"
 #include "tests/gameplay/GameplayTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -180,4 +181,37 @@ TEST(Effects, GiftsWithoutAnInventoryAndUnknownTypesDoNothingHarmful)
     EXPECT_TRUE(list.HasEffect(11));
     EXPECT_EQ(car.mFlags["LinearAccel"], 10.0f);
     list.Execute(nullptr, nullptr);
+}
+
+using BlurLevel = GAMEPLAY_TEST::CRaceLevelTest;
+
+TEST_F(BlurLevel, TheBoostTurnsTheBlurOffForTheCarItTurnedItOnFor)
+{
+    auto* world = dynamic_cast<GRAPHICS::CGameWorld*>(mLevel->mGameWorld);
+    ASSERT_NE(world, nullptr);
+    ID::CIDManager& ids = ID::CIDManager::Instance();
+    CWorldObject first("First", {}), second("Second", {});
+    ASSERT_NE(ids.AcquireID(&first, ID::ID_LOCAL_PLAYER), 0u);
+    const std::uint32_t secondId = ids.AcquireID(&second, ID::ID_AI_PLAYER);
+    ASSERT_NE(secondId, 0u);
+
+    TIMER::CGameTimer::pWorldTimer->SetValue(0.025);
+    CEffectList boost, otherBoost;
+    boost.AddEffect(EFFECT_SPEED_BOOST, true);
+    boost.Execute(&first, nullptr);
+    EXPECT_TRUE(world->mMotionBlur);
+
+    // The player changes cars during the boost: the blur still ends with it.
+    ids.SetLocalPlayer(secondId);
+    ASSERT_EQ(ids.GetLocalPlayer(), &second);
+    otherBoost.AddEffect(EFFECT_SPEED_BOOST, true); // the first car is no longer the player's
+    otherBoost.Execute(&first, nullptr);
+    for (int i = 0; i < 601 && boost.HasEffect(EFFECT_SPEED_BOOST); ++i)
+        boost.Execute(&first, nullptr);
+    EXPECT_FALSE(boost.HasEffect(EFFECT_SPEED_BOOST));
+    EXPECT_FALSE(world->mMotionBlur);
+    for (int i = 0; i < 601; ++i)
+        otherBoost.Execute(&first, nullptr);
+    EXPECT_FALSE(world->mMotionBlur);
+    ids.Reset();
 }

@@ -4,6 +4,7 @@
 #include "core/WorldObject.h"
 #include "gameplay/PaintBehavior.h"
 #include "gameplay/Teams.h"
+#include "gameplay/Weapons.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
 #include "render/GraphicsObject.h"
@@ -19,6 +20,7 @@
 
 using namespace BEHAVIOR;
 using GAMEPLAY_TEST::CDrivenClock;
+using ProjectileLevel = GAMEPLAY_TEST::CRaceLevelTest;
 using V3 = MATH::SVector3<float>;
 using V2 = MATH::SVector2<float>;
 
@@ -97,85 +99,6 @@ TEST(Paint, ACellSharesThePaintByWeightAndTheBorderStaysInside)
 
     // Without a race level PaintAt does nothing at all.
     CPaintBehavior::PaintAt(V3(0, 0, 0), Red, 3.8f);
-}
-
-namespace
-{
-void Write(const std::string& path, const std::string& text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path) << text;
-}
-
-// A headless race level: one flat cell of ground and paint over 200 x 200
-// units, the paint spray, and the paint shot's template.
-class ProjectileLevel : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        std::filesystem::copy_file(std::string(TT_SOURCE_DIR) + "/data/physicstemplates.obt",
-                                   "physicstemplates.obt");
-        std::filesystem::create_directories("data");
-        std::filesystem::rename("physicstemplates.obt", "data/physicstemplates.obt");
-        Write("data/setup.dat", "[x]\n[unused]\n[data/levels.obt]\n[Race]\n");
-        Write("data/levels.obt", "[RLV [LVL [BAS \"Race\" N A] \"data/race/t.obt\" \"data/race/o.obt\" \"\" 0 ] (8 2) ]\n");
-        Write("data/race/t.obt",
-              "[HMP [GRA [BAS \"Flat\" N A] \"\" (1,1,1,1) \"\" 0 0] 200 200 \"\" \"\" (1,1,1) 4]\n"
-              "[HMP [GRA [BAS \"FlatPaint\" N A] \"\" (0,0,0,0) \"\" 0 1] 200 200 \"\" \"\" (1,1,1) 4]\n"
-              "[PAR [GRA [BAS \"Spray\" N A] \"\" (1,1,1,1) \"\" 0 1] 40 0.8 0.5]\n"
-              "[GRA [BAS \"ShotLook\" N A] \"\" (1,1,1,1) \"\" 0 0]\n");
-        Write("data/race/o.obt",
-              "[GWO [BAS \"Game World\" N A] (0,0,0,1) (1,1,1,1) (0,1,0,0) \"\" \"\"]\n"
-              "\t[WOR [GAM [BAS \"Ground Map\" P A] (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0] \"\" \"Flat\" \"\" \"\"]\n"
-              "\t[WOR [GAM [BAS \"Paint Map\" P A] (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0] \"\" \"FlatPaint\" \"\" \"\"]\n"
-              "\t[WOR [GAM [BAS \"Paint Particle System\" P A] (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0] \"\" \"Spray\" \"\" \"\"]\n"
-              "\t[WOR [GAM [BAS \"PaintTemplate\" P N] (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0] \"PaintShot\" \"ShotLook\" \"\" \"\"]\n"
-              "[BAS \"Collision Surfaces\" N A]\n");
-        CObjectManager::SOptions headless;
-        headless.createWindow = false;
-        mManager = new CObjectManager("data/setup.dat", headless);
-        PumpUntilLevelLoaded(mManager);
-        mLevel = dynamic_cast<MANAGER::CRaceLevel*>(mManager->mCurrentLevel);
-        ASSERT_TRUE(mLevel && mLevel->IsLoaded());
-        ASSERT_NE(mLevel->mGroundMap, nullptr);
-        ASSERT_NE(mLevel->mPaintMap, nullptr);
-        ASSERT_NE(mLevel->mPaintParticles, nullptr);
-        ASSERT_NE(PHYSICS::CPhysicsEngine::Instance, nullptr);
-        const TColor colors[] = {Red, Blue};
-        SetUpTeams(2, colors, 2);
-        TakeDebugText();
-    }
-    void TearDown() override
-    {
-        delete mShooter;
-        delete CObjectManager::sManager;
-        ResetTeams();
-        TakeDebugText();
-    }
-
-    // One frame of the level and the physics at a fixed frame time.
-    void Frame()
-    {
-        TIMER::CGameTimer::pWorldTimer->SetValue(0.02);
-        mLevel->Update();
-        PHYSICS::CPhysicsEngine::Instance->Update();
-        mManager->Clean();
-    }
-
-    CWorldObject* Shooter()
-    {
-        mShooter = new CWorldObject("Car", {0, 30, 0});
-        mShooter->mFlags["Team"] = 0.0f;
-        ID::CIDManager::Instance().AcquireID(mShooter, ID::ID_OTHER);
-        return mShooter;
-    }
-
-    CScopedTempDir mDir{"projectile_level"};
-    CObjectManager* mManager = nullptr;
-    MANAGER::CRaceLevel* mLevel = nullptr;
-    CWorldObject* mShooter = nullptr;
-};
 }
 
 TEST_F(ProjectileLevel, AShotFliesBurstsSplatsAndGoes)
@@ -264,4 +187,69 @@ TEST_F(ProjectileLevel, MissingTemplatesAndShootersWithoutATeam)
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(TeamOf(shot), NoTeam);
     EXPECT_TRUE(shot->mPhysicsObject->mBody->mCollisionGroups.empty());
+}
+
+TEST_F(ProjectileLevel, TheHostReportsLaunchBurstAndRemoval)
+{
+    GAMEPLAY_TEST::CFakeNetworkLink link(CORE::TNetworkRole::Host);
+    CWorldObject* shooter = Shooter();
+    CWorldObject* shot = SpawnProjectile(shooter, V3(0, 10, 0), V3(0, -40, 0), Red, PROJECTILE_PAINT);
+    ASSERT_NE(shot, nullptr);
+    const std::uint32_t id = ID::GetIDFromName(shot->mName);
+    const CORE::SGameMessage* launch = link.LastSent(CORE::MSG_PROJECTILE);
+    ASSERT_NE(launch, nullptr);
+    EXPECT_EQ(launch->count, 9);
+    EXPECT_EQ(launch->Id(0), ID::GetIDFromName(shooter->mName));
+    EXPECT_EQ(launch->Id(1), id);
+    EXPECT_EQ(launch->Float(4), 10.0f);
+    EXPECT_EQ(launch->Float(7), -40.0f);
+
+    for (int i = 0; i < 200 && !link.LastSent(CORE::MSG_PAINT_BURST); ++i)
+        Frame();
+    const CORE::SGameMessage* burst = link.LastSent(CORE::MSG_PAINT_BURST);
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(burst->Id(0), id);
+    for (int i = 0; i < 200 && !link.LastSent(CORE::MSG_REMOVE_SPLAT); ++i)
+        Frame();
+    ASSERT_NE(link.LastSent(CORE::MSG_REMOVE_SPLAT), nullptr);
+    EXPECT_EQ(link.LastSent(CORE::MSG_REMOVE_SPLAT)->Id(0), id);
+}
+
+TEST_F(ProjectileLevel, AClientFollowsTheHostsShotsByTheirIds)
+{
+    GAMEPLAY_TEST::CFakeNetworkLink link(CORE::TNetworkRole::Client);
+    CWorldObject* shooter = Shooter();
+    const std::uint32_t shooterId = ID::GetIDFromName(shooter->mName);
+    CWeaponInventory weapons(WEAPON_STANDARD);
+    link.Deliver(shooterId, GAMEPLAY_TEST::Message(CORE::MSG_PROJECTILE, {double(shooterId), 500, 0, 0, 60, 0, 0, 0, 0}));
+    link.Deliver(shooterId, GAMEPLAY_TEST::Message(CORE::MSG_PROJECTILE, {double(shooterId), 2, 0, 0, 60, 0, 0, 0, 0}));
+    link.Deliver(shooterId, GAMEPLAY_TEST::Message(CORE::MSG_PROJECTILE, {double(shooterId), 501, 0, std::nan(""), 0, 0, 0, 0, 0}));
+    weapons.Update(nullptr, shooter);
+    Frame();
+
+    // The shot keeps the host's id in its name; the refused id (a network
+    // id) and the non-finite position give no shot.
+    const std::string name = "Paint" + ID::IDToHex(500);
+    auto* shot = dynamic_cast<CWorldObject*>(mLevel->mGameWorld->FindChild(name));
+    ASSERT_NE(shot, nullptr) << TakeDebugText();
+    EXPECT_EQ(mLevel->mGameWorld->FindChild("Paint"), nullptr);
+    EXPECT_EQ(mLevel->mGameWorld->FindChild("Paint" + ID::IDToHex(501)), nullptr);
+    EXPECT_EQ(weapons.GetCurrentWeapon()->GetAmmo(), 23.0f);
+
+    // A client's shot bursts only where the host says, and its splat goes
+    // only when the host says.
+    for (int i = 0; i < 100; ++i)
+        Frame();
+    ASSERT_NE(shot->GetBehavior("PaintBehavior"), nullptr);
+    link.Deliver(500, GAMEPLAY_TEST::Message(CORE::MSG_PAINT_BURST, {500, 20, 1, 20}));
+    Frame();
+    EXPECT_NE(shot->GetBehavior("PaintSplatBehavior"), nullptr);
+    EXPECT_EQ(shot->mPosition, V3(20, 1, 20));
+    for (int i = 0; i < 100; ++i)
+        Frame();
+    ASSERT_NE(mLevel->mGameWorld->FindChild(name), nullptr);
+    link.Deliver(500, GAMEPLAY_TEST::Message(CORE::MSG_REMOVE_SPLAT, {500}));
+    Frame();
+    EXPECT_EQ(mLevel->mGameWorld->FindChild(name), nullptr);
+    EXPECT_TRUE(link.mSent.empty());
 }
