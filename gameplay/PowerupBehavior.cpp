@@ -4,6 +4,7 @@
 #include "core/IDManager.h"
 #include "core/NetworkLink.h"
 #include "core/WorldObject.h"
+#include "gameplay/DriverBehavior.h"
 #include "gameplay/Effects.h"
 #include "gameplay/TurretBehavior.h"
 #include "physics/RigidBody.h"
@@ -27,10 +28,10 @@ std::uint32_t IdOf(const CBaseObject* object)
 }
 
 // The effect list of a car's driver, or null.
-CEffectList* EffectListOf(CWorldObject* car)
+CEffectList* EffectListOf(const CWorldObject* car)
 {
-    (void)car;
-    return nullptr;
+    CDriverBehavior* driver = car ? FindDriverBehavior(car) : nullptr;
+    return driver ? driver->GetEffectList() : nullptr;
 }
 }
 

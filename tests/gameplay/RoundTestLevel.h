@@ -50,7 +50,9 @@ public:
         if (hud)
             hudLines += "\t[HOB [BAS \"WinText\" N N] (0,0) (0,0) (0,0) 0 0 0 (1,1) (0,0) \"Look\" \"\"]\n"
                         "\t[HOB [BAS \"LoseText\" N N] (0,0) (0,0) (0,0) 0 0 0 (1,1) (0,0) \"Look\" \"\"]\n";
-        Write("data/race/o.obt", "[GWO [BAS \"Game World\" N A] (0,0,0,1) (1,1,1,1) (0,1,0,0) \"\" \"\"]\n" +
+        Write("data/race/cameras.obt", "[RAC [ORC [TRC [CAM [BAS \"RacerCamera\" N A] (0,14,-32) (0,0,0)] \"\"] 0]]\n");
+        Write("data/race/o.obt", "[GWO [BAS \"Game World\" N A] (0,0,0,1) (1,1,1,1) (0,1,0,0) "
+                                 "\"data/race/cameras.obt\" \"RacerCamera\"]\n" +
                                      WorldObjectLine("Ground Map", "0,0,0", "", "", "Flat") +
                                      WorldObjectLine("Paint Map", "0,0,0", "", "", "FlatPaint") +
                                      WorldObjectLine("Paint Particle System", "0,0,0", "", "", "Spray") +
