@@ -4,6 +4,7 @@
 // HUD's result texts, and whatever world objects a test adds. Teams 0 and 1
 // (red and blue) play.
 #include "core/GameLevel.h"
+#include "core/GameTimer.h"
 #include "core/IDManager.h"
 #include "core/ObjectManager.h"
 #include "core/WorldObject.h"
