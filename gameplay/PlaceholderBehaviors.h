@@ -46,7 +46,6 @@ public:
     }
 
 TT_INDEXED_PLACEHOLDER_BEHAVIOR(CPercentTeamBehavior); // index: team
-TT_INDEXED_PLACEHOLDER_BEHAVIOR(CPowerupBehavior);     // index: pad kind
 TT_PLACEHOLDER_BEHAVIOR(CEdgeBufferBehavior);
 TT_PLACEHOLDER_BEHAVIOR(CLapCounterBufferBehavior);
 TT_PLACEHOLDER_BEHAVIOR(CRelativePositionBehavior);

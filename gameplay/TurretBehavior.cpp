@@ -314,12 +314,19 @@ CTurretBehavior* FindTurretBehavior(CWorldObject* object)
 void OnTurretAssigned(CWorldObject* turret, int team)
 {
     CTurretBehavior* behavior = FindTurretBehavior(turret);
-    if (auto* main = dynamic_cast<CMainTurretBehavior*>(behavior); main && !main->IsTeamSet())
-        main->SetTeam(team);
+    if (auto* main = dynamic_cast<CMainTurretBehavior*>(behavior))
+    {
+        if (!main->IsTeamSet())
+            main->SetTeam(team);
+        // Assigned before it takes its id, so before the id manager lists it.
+        if (IsTeamIndex(team))
+            ApplyTurretBonuses(gTurretBonusCounts, main->GetWeaponInventory(), team);
+    }
     if (auto* bonus = dynamic_cast<CBonusTurretBehavior*>(behavior))
+    {
         bonus->CountStartingTeam(team);
-    if (behavior)
         ApplyBonusesToMainTurrets(gTurretBonusCounts);
+    }
 }
 
 void PushMiniMapBlip(CWorldObject* object, const MATH::SVector3<float>& color, float size)
