@@ -62,7 +62,10 @@ void CPowerupBehavior::UpdatePad(CWorldObject* pad)
         return;
     }
     if (mPad.Step(TIMER::CGameTimer::FrameTime()))
+    {
         pad->mState |= OBJECT_STATE_VISIBLE;
+        CBaseObject::sDebugOut << pad->mName << " is back" << std::endl;
+    }
 }
 
 void CPowerupBehavior::Take(CWorldObject* pad, std::uint32_t playerId)

@@ -1,3 +1,4 @@
+#include "gameplay/RoundListing.h"
 #include "gameplay/RoundTimerBehavior.h"
 #include "gameplay/Teams.h"
 #include "render/Camera.h"
@@ -146,4 +147,24 @@ TEST(RoundTimer, MissingTextsAndMissingPlayersAreSkipped)
     }
     // Outside a race level nothing happens.
     CheckGameOver(0.0f);
+}
+
+TEST(RoundListing, ListsTheTimeTheSharesTheTurretsThePadsAndTheResult)
+{
+    EXPECT_EQ(RoundStateLines(), std::vector<std::string>{"No race is running."});
+    CRoundTestLevel race(TimedRace() +
+                         WorldObjectLine("Gun", "0,20,0", "Turret", "TurretAcquireID/TurretAssignTeam2/MainTurret") +
+                         WorldObjectLine("Pad", "50,0,0", "PowerupPad", "GetID/RainPowerup"));
+    ASSERT_TRUE(race.Loaded());
+    ASSERT_NE(StartRound(race, 42.0f), nullptr);
+    race.Frame();
+    std::string text;
+    for (const std::string& line : RoundStateLines())
+        text += line + "\n";
+    EXPECT_NE(text.find("Time left: 0:41:"), std::string::npos) << text;
+    EXPECT_NE(text.find("Team 0 share: 0.00%"), std::string::npos) << text;
+    EXPECT_NE(text.find("Team 1 share: 0.00%"), std::string::npos) << text;
+    EXPECT_NE(text.find("(MainTurret): Team 1, alignment 0.00 1.00"), std::string::npos) << text;
+    EXPECT_NE(text.find("(RainPowerup): available"), std::string::npos) << text;
+    EXPECT_NE(text.find("Result: undecided"), std::string::npos) << text;
 }
