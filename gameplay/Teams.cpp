@@ -1,12 +1,12 @@
 #include "gameplay/Teams.h"
 
 #include "core/CurrentLevel.h"
-#include "core/HeightMapData.h"
 #include "core/WorldObject.h"
 #include "gameplay/TurretBehavior.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
 #include "render/GraphicsObject.h"
+#include "render/HeightMap.h"
 #include "render/RenderServices.h"
 #include "render/Texture.h"
 
@@ -250,7 +250,7 @@ float CTeamCoverage::GetShare(int team, int vertexCount) const
 
 float CTeamCoverage::GetPercent(int team) const
 {
-    const auto* paint = MANAGER::PaintMap<CORE::SHeightMapData>();
+    GRAPHICS::COHeightMap* paint = MANAGER::PaintMap<GRAPHICS::COHeightMap>();
     return paint ? GetShare(team, paint->VertexCount()) : 0.0f;
 }
 
