@@ -197,3 +197,24 @@ TEST_F(DriverLevel, ClientFollowsTheHostsPoseAndSendsOnlyItsOwnControls)
     EXPECT_NEAR(other->car->mPosition.x, before.x, 1.0f);
     EXPECT_FLOAT_EQ(r.At(2, 0), -1.0f);
 }
+
+TEST_F(DriverLevel, AnUpsideDownCarWaitsToBeRightedWhileThereIsNoCamera)
+{
+    CDrivenClock clock(0.025);
+    SDrivenCar* c = Car(ID::ID_LOCAL_PLAYER, V3(0, 12, 0));
+    c->car->AddBehavior("AutoRight");
+    c->car->AddBehavior("MagneticGround");
+    // On its roof: Y axis down, X kept, Z turned over.
+    MATH::SMatrix16& r = c->car->mPhysicsObject->mBody->mOrientation;
+    r.At(1, 1) = -1.0f;
+    r.At(2, 2) = -1.0f;
+    c->input.mControls[INPUT::CONTROL_ACCELERATE] = 1;
+    for (int i = 0; i < 120; ++i) // 3 s, twice the wait
+        Frame();
+    EXPECT_EQ(c->car->mFlags["OnGround"], 1.0f);
+    EXPECT_EQ(c->car->mFlags["AutoRighting"], 1.0f);
+    EXPECT_LE(c->car->mFlags["AutoRightTimer"], 0.0f);
+    EXPECT_LT(r.At(1, 1), 0.0f);
+    // While the righting is pending the pedals push nothing.
+    EXPECT_LT(std::fabs(c->car->mVelocity.z), 5.0f);
+}
