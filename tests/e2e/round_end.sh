@@ -9,6 +9,9 @@ set -u
 source "$(dirname "$0")/common.bash"
 e2e_setup "$1"
 e2e_first_level "Test Track" "Tintrace Track"
+# The local car's race alone: the computer cars stand (no AI driver), so
+# none of them paints the turret or takes the pad first.
+sed -i 's|/EasyAI"|"|' "$work/data/levels/track/objects.obt"
 log="$work/data/console/logfile.html"
 car='"Test Track/Game World/Red Car00000004"'
 # The console must not pause the race while the listings are taken.
