@@ -250,6 +250,16 @@ TEST_F(DriverLevel, TheLocalPlayersNewCarTakesTheChaseCameraWithItsOffset)
     EXPECT_NEAR(offset.y, 2.0f, 1e-4f);
     EXPECT_NEAR(offset.z, 3.0f, 1e-4f);
     EXPECT_NE(BEHAVIOR::FindDriverBehavior(second->car), nullptr);
+
+    // Updated with the world, it swings round behind the car, which faces
+    // +z, and sets the blur from the car's speed.
+    chase->mAngle = 1.0f;
+    for (int i = 0; i < 300; ++i)
+        Frame();
+    const MATH::SMatrix16& r = second->car->mPhysicsObject->mBody->mOrientation;
+    const float heading = std::atan2(r.At(0, 2), r.At(2, 2));
+    EXPECT_NEAR(GRAPHICS::WrapAngle(chase->mAngle, heading + 3.1415927f), 0.0f, 0.05f);
+    EXPECT_FLOAT_EQ(world->mBlurIntensity, GRAPHICS::ChaseBlur(second->car->mVelocity.Length()));
 }
 
 TEST_F(DriverLevel, AnUpsideDownCarIsSetUprightFacingTheWayTheCameraLooks)
