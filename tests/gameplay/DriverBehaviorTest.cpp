@@ -294,3 +294,18 @@ TEST_F(DriverLevel, AnUpsideDownCarIsSetUprightFacingTheWayTheCameraLooks)
     EXPECT_NEAR(r.At(0, 2), 1.0f, 1e-5f); // forward along +x
     EXPECT_NEAR(r.At(1, 2), 0.0f, 1e-5f);
 }
+
+TEST_F(DriverLevel, ARemotePlayersCarReadsTheNetworkSourceOfItsId)
+{
+    ASSERT_NE(INPUT::CInputEngine::Instance, nullptr);
+    SDrivenCar* c = Car(ID::ID_AI_PLAYER);
+    c->car->RemoveBehavior("PlayerBehavior"); // an AI car has no driver of its own
+    CWorldObject* taken = ID::CIDManager::Instance().AssignAIPlayerToPeer();
+    ASSERT_EQ(taken, c->car);
+    BEHAVIOR::CDriverBehavior* driver = BEHAVIOR::FindDriverBehavior(c->car);
+    ASSERT_NE(driver, nullptr);
+    EXPECT_NE(driver, c->driver);
+    INPUT::CInput* source = INPUT::CInputEngine::Instance->FindSource("NetInput" + ID::IDToHex(c->id));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(driver->GetInput(), source);
+}
