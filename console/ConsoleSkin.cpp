@@ -39,12 +39,12 @@ void CConsoleSkin::Unload()
     mScrollBar.reset();
     mBorder.reset();
     mBackgroundMode = 0;
-    mStatus = 0;
+    mStatus = SkinNotLoaded;
 }
 
 const SSkinButton* CConsoleSkin::Button(int which) const
 {
-    return which >= 0 && which < 5 ? mButtons[which].get() : nullptr;
+    return which >= 0 && which < ButtonCount ? mButtons[which].get() : nullptr;
 }
 
 void CConsoleSkin::Cut(SSkinRect& rect)
@@ -92,7 +92,7 @@ bool CConsoleSkin::ReadCorner(int& corner)
 template <class TItem>
 CConsoleSkin::TEntry CConsoleSkin::ReadLookEntry(TItem& item, const std::string& word)
 {
-    static const char* const lookNames[3] = {"INACTIVE", "ACTIVE", "PRESSED"};
+    static const char* const lookNames[LookCount] = {"INACTIVE", "ACTIVE", "PRESSED"};
     int v[2] = {0, 0};
     for (std::size_t i = 0; i < std::size(item.looks); ++i)
         if (word == lookNames[i])
@@ -372,11 +372,11 @@ bool CConsoleSkin::ReadScrollBar(SSkinScrollBar& bar)
 bool CConsoleSkin::Load(const char* file, int width, int height, CConsoleFont* font)
 {
     Unload();
-    mStatus = 2;
+    mStatus = SkinLoading;
     CConsoleParser parser;
     if (!file || !parser.Open(file))
     {
-        mStatus = 0;
+        mStatus = SkinNotLoaded;
         return false;
     }
     mParser = &parser;
@@ -387,7 +387,7 @@ bool CConsoleSkin::Load(const char* file, int width, int height, CConsoleFont* f
     } clear{mParser};
     const std::string folder = PLATFORM::FolderOf(file);
     bool haveMap = false;
-    static const char* const buttons[5] = {"CLOSE_BUTTON", "MAXIMISE_BUTTON", "REDUCE_BUTTON", "ROLLUP_BUTTON",
+    static const char* const buttons[ButtonCount] = {"CLOSE_BUTTON", "MAXIMISE_BUTTON", "REDUCE_BUTTON", "ROLLUP_BUTTON",
                                            "UNROLL_BUTTON"};
     while (parser.NextToken(true))
     {
@@ -423,7 +423,7 @@ bool CConsoleSkin::Load(const char* file, int width, int height, CConsoleFont* f
             continue;
         }
         bool handled = false;
-        for (int i = 0; i < 5 && !handled; ++i)
+        for (int i = 0; i < ButtonCount && !handled; ++i)
             if (word == buttons[i])
             {
                 handled = true;
@@ -456,10 +456,10 @@ bool CConsoleSkin::Load(const char* file, int width, int height, CConsoleFont* f
     if (haveMap && mTitleBar && mBorder)
     {
         mTitleBar->font = font;
-        mStatus = 1;
+        mStatus = SkinLoaded;
         return true;
     }
-    mStatus = 0;
+    mStatus = SkinNotLoaded;
     return false;
 }
 
@@ -493,7 +493,7 @@ void CConsoleSkin::Place(int corner, int ox, int oy, int& outX, int& outY) const
 
 void CConsoleSkin::Layout(int x, int top, int w, int h)
 {
-    if (mStatus != 1)
+    if (mStatus != SkinLoaded)
         return;
     mLayoutX = x;
     mLayoutTop = top;
@@ -572,7 +572,7 @@ void CConsoleSkin::Layout(int x, int top, int w, int h)
 
 void CConsoleSkin::SetScrollBar(float position, float size)
 {
-    if (mStatus != 1 || !mScrollBar)
+    if (mStatus != SkinLoaded || !mScrollBar)
         return;
     SSkinScrollBar& s = *mScrollBar;
     if (!(position >= 0.0f))
@@ -607,16 +607,21 @@ bool OverButton(const SSkinButton* b, int px, int py)
 }
 }
 
-bool CConsoleSkin::OverCloseButton() const { return OverButton(mButtons[0].get(), mPointerX, mPointerY); }
+bool CConsoleSkin::OverCloseButton() const
+{
+    return OverButton(mButtons[ButtonClose].get(), mPointerX, mPointerY);
+}
 
 bool CConsoleSkin::OverMaximiseButton() const
 {
-    return OverButton(mMaximised ? mButtons[2].get() : mButtons[1].get(), mPointerX, mPointerY);
+    return OverButton(mMaximised ? mButtons[ButtonRestore].get() : mButtons[ButtonMaximise].get(), mPointerX,
+                      mPointerY);
 }
 
 bool CConsoleSkin::OverRollUpButton() const
 {
-    return OverButton(mRolledUp ? mButtons[4].get() : mButtons[3].get(), mPointerX, mPointerY);
+    return OverButton(mRolledUp ? mButtons[ButtonUnroll].get() : mButtons[ButtonRollUp].get(), mPointerX,
+                      mPointerY);
 }
 
 bool CConsoleSkin::OverUpButton() const
@@ -690,59 +695,59 @@ void CConsoleSkin::SetPointer(int x, int y, int leftHeld, int middleHeld, int ri
     mLeftHeld = leftHeld;
     mMiddleHeld = middleHeld;
     mRightHeld = rightHeld;
-    if (mStatus != 1)
+    if (mStatus != SkinLoaded)
         return;
-    const int v = (leftHeld || middleHeld || rightHeld) ? 2 : 1;
+    const int v = (leftHeld || middleHeld || rightHeld) ? LookPressed : LookActive;
     if (mBorder)
         for (SSkinPiece& piece : mBorder->pieces)
-            piece.state = Inside() ? 1 : 0;
-    if (mButtons[0])
-        mButtons[0]->state = OverCloseButton() ? v : 0;
-    if (mButtons[2])
+            piece.state = Inside() ? LookActive : LookInactive;
+    if (mButtons[ButtonClose])
+        mButtons[ButtonClose]->state = OverCloseButton() ? v : LookInactive;
+    if (mButtons[ButtonRestore])
     {
-        const int state = OverMaximiseButton() ? v : 0;
-        mButtons[2]->state = state;
-        if (mButtons[1])
-            mButtons[1]->state = state;
+        const int state = OverMaximiseButton() ? v : LookInactive;
+        mButtons[ButtonRestore]->state = state;
+        if (mButtons[ButtonMaximise])
+            mButtons[ButtonMaximise]->state = state;
     }
-    if (mButtons[4])
+    if (mButtons[ButtonUnroll])
     {
-        const int state = OverRollUpButton() ? v : 0;
-        mButtons[4]->state = state;
-        if (mButtons[3])
-            mButtons[3]->state = state;
+        const int state = OverRollUpButton() ? v : LookInactive;
+        mButtons[ButtonUnroll]->state = state;
+        if (mButtons[ButtonRollUp])
+            mButtons[ButtonRollUp]->state = state;
     }
     if (mScrollBar)
     {
         SSkinScrollBar& s = *mScrollBar;
-        s.down.state = OverDownButton() ? v : 0;
-        s.up.state = OverUpButton() ? v : 0;
-        const int scroller = OverScroller() ? v : 0;
+        s.down.state = OverDownButton() ? v : LookInactive;
+        s.up.state = OverUpButton() ? v : LookInactive;
+        const int scroller = OverScroller() ? v : LookInactive;
         s.top.state = s.middle.state = s.bottom.state = s.extendable.state = scroller;
     }
 }
 
-int CConsoleSkin::ScrollBarWidth() const { return mStatus == 1 && mScrollBar ? mScrollBar->middle.w : 0; }
-bool CConsoleSkin::ScrollBarOnLeft() const { return mStatus == 1 && mScrollBar && mScrollBar->onLeft; }
-int CConsoleSkin::TopFrame() const { return mStatus == 1 && mBorder ? mBorder->pieces[SSkinBorder::Top].looks[0].h : 0; }
+int CConsoleSkin::ScrollBarWidth() const { return Loaded() && mScrollBar ? mScrollBar->middle.w : 0; }
+bool CConsoleSkin::ScrollBarOnLeft() const { return Loaded() && mScrollBar && mScrollBar->onLeft; }
+int CConsoleSkin::TopFrame() const { return Loaded() && mBorder ? mBorder->pieces[SSkinBorder::Top].looks[0].h : 0; }
 int CConsoleSkin::BottomFrame() const
 {
-    return mStatus == 1 && mBorder ? mBorder->pieces[SSkinBorder::Bottom].looks[0].h : 0;
+    return Loaded() && mBorder ? mBorder->pieces[SSkinBorder::Bottom].looks[0].h : 0;
 }
 int CConsoleSkin::LeftFrame() const
 {
-    return mStatus == 1 && mBorder ? mBorder->pieces[SSkinBorder::Left].looks[0].w : 0;
+    return Loaded() && mBorder ? mBorder->pieces[SSkinBorder::Left].looks[0].w : 0;
 }
 int CConsoleSkin::RightFrame() const
 {
-    return mStatus == 1 && mBorder ? mBorder->pieces[SSkinBorder::Right].looks[0].w : 0;
+    return Loaded() && mBorder ? mBorder->pieces[SSkinBorder::Right].looks[0].w : 0;
 }
-int CConsoleSkin::TitleSide() const { return mStatus == 1 && mTitleBar ? mTitleBar->side : SideNone; }
-int CConsoleSkin::UpButtonHeight() const { return mStatus == 1 && mScrollBar ? mScrollBar->up.h : 0; }
-int CConsoleSkin::DownButtonHeight() const { return mStatus == 1 && mScrollBar ? mScrollBar->down.h : 0; }
-int CConsoleSkin::ScrollerHeight() const { return mStatus == 1 && mScrollBar ? mScrollBar->scrollerHeight : 0; }
+int CConsoleSkin::TitleSide() const { return Loaded() && mTitleBar ? mTitleBar->side : SideNone; }
+int CConsoleSkin::UpButtonHeight() const { return Loaded() && mScrollBar ? mScrollBar->up.h : 0; }
+int CConsoleSkin::DownButtonHeight() const { return Loaded() && mScrollBar ? mScrollBar->down.h : 0; }
+int CConsoleSkin::ScrollerHeight() const { return Loaded() && mScrollBar ? mScrollBar->scrollerHeight : 0; }
 int CConsoleSkin::ScrollerCentre() const
 {
-    return mStatus == 1 && mScrollBar ? mScrollBar->top.y - mScrollBar->scrollerHeight / 2 : 0;
+    return Loaded() && mScrollBar ? mScrollBar->top.y - mScrollBar->scrollerHeight / 2 : 0;
 }
 }

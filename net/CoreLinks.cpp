@@ -48,7 +48,7 @@ public:
     void FinishedLoading() override
     {
         CNetwork* network = Network();
-        if (network && network->State() >= 2 && network->State() <= 5)
+        if (network && network->State() >= SESSION_JOINING && network->State() <= SESSION_SNAPSHOT_COMPLETE)
             network->FinishedLoading(true);
     }
 
