@@ -330,12 +330,11 @@ bool CConsoleCommandManager::Execute(const char* format, ...)
 {
     if (!format)
         return false;
-    char buffer[MaxLineLength + 1];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string line = FormatLine(format, args);
     va_end(args);
-    return ExecuteLine(buffer);
+    return ExecuteLine(line);
 }
 
 bool CConsoleCommandManager::ExecuteLine(std::string_view line)
@@ -732,11 +731,10 @@ bool LibAddAlias(const char* name, const char* format, ...)
 {
     if (!gConsoleAliases || !format)
         return false;
-    char buffer[MaxLineLength + 1];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string command = FormatLine(format, args);
     va_end(args);
-    return gConsoleAliases->AddAlias(name, buffer);
+    return gConsoleAliases->AddAlias(name, command);
 }
 }

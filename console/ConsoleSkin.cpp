@@ -11,11 +11,6 @@
 
 namespace CONSOLE
 {
-namespace
-{
-bool Within(int v, int low, int high) { return low <= v && v <= high; }
-}
-
 CConsoleSkin::CConsoleSkin() : mGridMode("skin_gridmode", 0, 0)
 {
     if (gConsoleVariables)
@@ -147,13 +142,13 @@ bool CConsoleSkin::ReadFillMode(int& fillMode)
     return true;
 }
 
-// A button's or a border piece's block: "{", the shared look entries and the
-// one entry of the item's own (`ownWord`, read by `readOwn`), "}".
-template <class TItem, class TReadOwn>
-bool CConsoleSkin::ReadLookBlock(TItem& item, const char* ownWord, TReadOwn readOwn)
+// A "{ ... }" block: each word up to the closing brace goes to `readEntry`,
+// which reads that entry's values (a word it does not know it passes over).
+// False when the block is not opened or closed, or an entry fails.
+template <class TReadEntry>
+bool CConsoleSkin::ReadBlock(TReadEntry readEntry)
 {
     CConsoleParser& p = *mParser;
-    item = TItem();
     if (!p.NextToken(true) || !p.Expect("{"))
         return false;
     for (;;)
@@ -162,13 +157,26 @@ bool CConsoleSkin::ReadLookBlock(TItem& item, const char* ownWord, TReadOwn read
             return false;
         const std::string word = p.Token();
         if (word == "}")
-            break;
+            return true;
+        if (!readEntry(word))
+            return false;
+    }
+}
+
+// A button's or a border piece's block: the shared look entries and the one
+// entry of the item's own (`ownWord`, read by `readOwn`).
+template <class TItem, class TReadOwn>
+bool CConsoleSkin::ReadLookBlock(TItem& item, const char* ownWord, TReadOwn readOwn)
+{
+    item = TItem();
+    const bool read = ReadBlock([&](const std::string& word) {
         const TEntry entry = ReadLookEntry(item, word);
         if (entry == TEntry::Failed)
             return false;
-        if (entry == TEntry::Other && word == ownWord && !readOwn(item))
-            return false;
-    }
+        return entry != TEntry::Other || word != ownWord || readOwn(item);
+    });
+    if (!read)
+        return false;
     for (SSkinRect& look : item.looks)
         Cut(look);
     return true;
@@ -186,41 +194,22 @@ bool CConsoleSkin::ReadPiece(SSkinPiece& piece)
 
 bool CConsoleSkin::ReadBorder(SSkinBorder& border)
 {
-    CConsoleParser& p = *mParser;
     static const char* const names[SSkinBorder::Count] = {"TOP_LEFT_CORNER", "TOP_RIGHT_CORNER", "BOTTOM_LEFT_CORNER",
                                                           "BOTTOM_RIGHT_CORNER", "TOP_BORDER", "LEFT_BORDER",
                                                           "BOTTOM_BORDER", "RIGHT_BORDER"};
-    if (!p.NextToken(true) || !p.Expect("{"))
-        return false;
-    for (;;)
-    {
-        if (!p.NextToken(true))
-            return false;
-        if (p.Token() == "}")
-            return true;
+    return ReadBlock([&](const std::string& word) {
         for (int i = 0; i < SSkinBorder::Count; ++i)
-            if (p.Token() == names[i])
-            {
-                if (!ReadPiece(border.pieces[i]))
-                    return false;
-                break;
-            }
-    }
+            if (word == names[i])
+                return ReadPiece(border.pieces[i]);
+        return true;
+    });
 }
 
 bool CConsoleSkin::ReadTitle(SSkinTitleBar& title)
 {
     CConsoleParser& p = *mParser;
-    if (!p.NextToken(true) || !p.Expect("{"))
-        return false;
-    for (;;)
-    {
-        if (!p.NextToken(true))
-            return false;
-        const std::string word = p.Token();
+    return ReadBlock([&](const std::string& word) {
         int v[4] = {0, 0, 0, 0};
-        if (word == "}")
-            return true;
         if (word == "TITLE_BORDER")
         {
             if (!p.NextToken(true))
@@ -285,58 +274,36 @@ bool CConsoleSkin::ReadTitle(SSkinTitleBar& title)
             if (!ReadCorner(title.corner))
                 return false;
         }
-    }
+        return true;
+    });
 }
 
 bool CConsoleSkin::ReadScrollBar(SSkinScrollBar& bar)
 {
     CConsoleParser& p = *mParser;
-    if (!p.NextToken(true) || !p.Expect("{"))
-        return false;
-    for (;;)
-    {
-        if (!p.NextToken(true))
-            return false;
-        const std::string word = p.Token();
-        if (word == "}")
-            break;
+    const bool read = ReadBlock([&](const std::string& word) {
         if (word == "UP_BUTTON")
-        {
-            if (!ReadButton(bar.up))
-                return false;
-        }
-        else if (word == "DOWN_BUTTON")
-        {
-            if (!ReadButton(bar.down))
-                return false;
-        }
-        else if (word == "SCROLLER")
-        {
-            if (!p.NextToken(true) || !p.Expect("{"))
-                return false;
-            for (;;)
-            {
-                if (!p.NextToken(true))
-                    return false;
-                const std::string part = p.Token();
-                if (part == "}")
-                    break;
+            return ReadButton(bar.up);
+        if (word == "DOWN_BUTTON")
+            return ReadButton(bar.down);
+        if (word == "SCROLLER")
+            return ReadBlock([&](const std::string& part) {
                 SSkinButton* target = part == "TOP" ? &bar.top
                                       : part == "MIDDLE" ? &bar.middle
                                       : part == "BOTTOM" ? &bar.bottom
                                       : part == "EXTENDABLE" ? &bar.extendable
                                                              : nullptr;
                 if (!target)
-                    continue;
+                    return true;
                 if (!ReadButton(*target))
                     return false;
                 if (target == &bar.extendable)
                     bar.hasExtendable = true;
                 else
                     bar.scrollerHeight += target->h;
-            }
-        }
-        else if (word == "BACKGROUND")
+                return true;
+            });
+        if (word == "BACKGROUND")
         {
             int v[4] = {0, 0, 0, 0};
             if (!ReadInts(v, 4))
@@ -346,13 +313,11 @@ bool CConsoleSkin::ReadScrollBar(SSkinScrollBar& bar)
             bar.background.w = v[2];
             bar.background.h = v[3];
             Cut(bar.background);
+            return true;
         }
-        else if (word == "FILLMODE")
-        {
-            if (!ReadFillMode(bar.fillMode))
-                return false;
-        }
-        else if (word == "POSITION")
+        if (word == "FILLMODE")
+            return ReadFillMode(bar.fillMode);
+        if (word == "POSITION")
         {
             if (!p.NextToken(true))
                 return false;
@@ -363,7 +328,10 @@ bool CConsoleSkin::ReadScrollBar(SSkinScrollBar& bar)
             else
                 return false;
         }
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     bar.trackW = bar.middle.w;
     bar.trackH = bar.scrollerHeight;
     return true;

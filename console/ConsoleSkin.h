@@ -11,6 +11,13 @@ namespace CONSOLE
 class CConsoleFont;
 class CConsoleParser;
 
+// Whether v lies in [low, high], both edges included: the hit tests of the
+// frame and the window in window pixels.
+inline bool Within(int v, int low, int high)
+{
+    return low <= v && v <= high;
+}
+
 // A rectangle of the skin map and the piece cut from it.
 struct SSkinRect
 {
@@ -191,6 +198,8 @@ private:
     template <class TItem>
     TEntry ReadLookEntry(TItem& item, const std::string& word);
     bool ReadFillMode(int& fillMode);
+    template <class TReadEntry>
+    bool ReadBlock(TReadEntry readEntry);
     template <class TItem, class TReadOwn>
     bool ReadLookBlock(TItem& item, const char* ownWord, TReadOwn readOwn);
     bool ReadButton(SSkinButton& button);
