@@ -3,6 +3,7 @@
 #include "core/IDManager.h"
 #include "platform/base/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <random>
@@ -735,6 +736,27 @@ bool CNetworkEngine::Accepts(const SClientConnection& peer, const CNetMessage& m
     return type == MSG_CHAT || type == MSG_SNAPSHOT_APPLIED;
 }
 
+bool CNetworkEngine::FollowsLastDelivered(const SClientConnection& peer, std::uint16_t previous,
+                                          std::uint16_t sequence)
+{
+    return previous != 0 && previous == peer.lastDeliveredReliable && sequence != previous;
+}
+
+void CNetworkEngine::Acknowledge(SClientConnection& peer, std::uint16_t ack)
+{
+    // The peer delivers reliable packets in the order they were stored, so
+    // an acknowledgement covers the stored packet of exactly that number and
+    // every one before it. One that names no stored packet (a stale or a
+    // repeated one) covers nothing: comparing numbers instead would, after
+    // a long silence, take a new packet for an old one.
+    if (ack == 0)
+        return;
+    auto acked = std::find_if(peer.unacknowledged.begin(), peer.unacknowledged.end(),
+                              [&](const SClientConnection::SStored& s) { return s.packet.Sequence() == ack; });
+    if (acked != peer.unacknowledged.end())
+        peer.unacknowledged.erase(peer.unacknowledged.begin(), std::next(acked));
+}
+
 void CNetworkEngine::DeliverReliable(SClientConnection& peer, const CNetPacket& packet)
 {
     for (const CNetMessage& m : packet.ReliableMessages())
@@ -799,12 +821,13 @@ void CNetworkEngine::HandleDatagram(const unsigned char* data, size_t size, cons
     if (!reliable && !SequenceAfter(sequence, peer->lastSequence))
         return;
 
-    const std::uint16_t ack = header.Acknowledgement();
-    if (ack != 0)
-        peer->unacknowledged.remove_if(
-            [&](const SClientConnection::SStored& s) { return !SequenceAfter(s.packet.Sequence(), ack); });
+    Acknowledge(*peer, header.Acknowledgement());
 
-    if (reliable)
+    // The packet that follows the last one delivered names it as its
+    // previous reliable: it is next however far its own number has moved on
+    // meanwhile (every flush takes a number, reliable or not, so a long
+    // reliable silence puts it more than half the sequence space ahead).
+    if (reliable && !FollowsLastDelivered(*peer, previous, sequence))
     {
         // Already delivered: its acknowledgement goes out with every flush.
         if (!SequenceAfter(sequence, peer->lastDeliveredReliable))
@@ -840,15 +863,15 @@ void CNetworkEngine::HandleDatagram(const unsigned char* data, size_t size, cons
         found = false;
         for (auto it = peer->parked.begin(); it != peer->parked.end(); ++it)
         {
-            if (!SequenceAfter(it->Sequence(), peer->lastDeliveredReliable))
+            if (FollowsLastDelivered(*peer, it->Header().PreviousReliable(), it->Sequence()))
             {
+                DeliverReliable(*peer, *it);
                 peer->parked.erase(it);
                 found = true;
                 break;
             }
-            if (it->Header().PreviousReliable() == peer->lastDeliveredReliable)
+            if (!SequenceAfter(it->Sequence(), peer->lastDeliveredReliable))
             {
-                DeliverReliable(*peer, *it);
                 peer->parked.erase(it);
                 found = true;
                 break;

@@ -207,6 +207,10 @@ private:
     void HandleJoinRequest(const PLATFORM::SNetAddress& from);
     void HandleJoinAccept(const CNetPacket& packet, const PLATFORM::SNetAddress& from);
     bool Accepts(const SClientConnection& peer, const CNetMessage& message) const;
+    // Whether a reliable packet is the one that follows the last delivered.
+    static bool FollowsLastDelivered(const SClientConnection& peer, std::uint16_t previous, std::uint16_t sequence);
+    // Drops the stored packets an acknowledgement from the peer covers.
+    static void Acknowledge(SClientConnection& peer, std::uint16_t ack);
     void DeliverReliable(SClientConnection& peer, const CNetPacket& packet);
     void AppendIncoming(const CNetMessage& message);
 
