@@ -622,6 +622,9 @@ bool CConsoleCommandManager::LoadScript(const char* file)
         return false;
     }
     mRunningScripts.push_back(path);
+    // Each line of the script is a line of its own: it gets a whole alias
+    // expansion budget, and the line that ran the script gets its own back.
+    const int outerExpansions = mAliasExpansions;
     std::string line;
     int number = 0;
     while (PLATFORM::ReadLine(in, line))
@@ -632,8 +635,10 @@ bool CConsoleCommandManager::LoadScript(const char* file)
             LibPrint(gConsole, "^5WARNING: %s line %d is longer than 1024 characters and was cut.", file, number);
             line.resize(MaxLineLength);
         }
+        mAliasExpansions = 0;
         ExecuteLine(line);
     }
+    mAliasExpansions = outerExpansions;
     mRunningScripts.pop_back();
     return true;
 }
