@@ -10,6 +10,8 @@
 #include "net/CoreLinks.h"
 #include "physics/CoreLinks.h"
 #include "physics/ObjectTags.h"
+#include "platform/MessageQueue.h"
+#include "platform/SdlEvents.h"
 #include "render/CoreLinks.h"
 #include "render/ObjectTags.h"
 #include "sound/CoreLinks.h"
@@ -19,6 +21,7 @@ namespace PROGRAM
 {
 void WireEngines()
 {
+    PLATFORM::SetEventSource(&PLATFORM::PollSdlEvent);
     CORE::SEngineTable engines;
     engines.graphics = &GRAPHICS::CoreLinks();
     engines.physics = &PHYSICS::CoreLinks();
