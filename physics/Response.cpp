@@ -152,7 +152,9 @@ void CPhysicsEngine::ResolveRestingContact(const SContact& c)
             return;
         const CGameObject& o = *A.mOwner;
         const SGroundTerms g = GroundTerms(c);
-        if (!(g.denominator > 0.0))
+        // A point that leaves through spin is not held: the impulse would
+        // pull the body into the surface.
+        if (g.vrel > 0.0 || !(g.denominator > 0.0))
             return;
         const V3& rA = g.rA;
         const double j = -g.vrel / g.denominator;
@@ -186,7 +188,7 @@ void CPhysicsEngine::ResolveRestingContact(const SContact& c)
     if (!A.mCollide || !B.mCollide)
         return;
     const SPairTerms t = PairTerms(c);
-    if (!(t.denominator > 0.0))
+    if (t.vrel > 0.0 || !(t.denominator > 0.0))
         return;
     const float j = static_cast<float>(-t.vrel / t.denominator);
     const double nn = MATH::DotD(n, n);

@@ -218,6 +218,20 @@ TEST(CollisionResponse, SpinDecidesWhetherAContactSeparates)
     CPhysicsEngine::ApplyCollisionImpulse(pair);
     EXPECT_EQ(a->mOwner->mVelocity.y, 5.0f);
     EXPECT_EQ(other->mOwner->mVelocity.y, 0.0f);
+
+    // A slow contact counts as resting by its centre, but a point that leaves
+    // through spin is not pulled back either.
+    CRigidBody* r = world.Body("Ball", {0, 0, 0});
+    r->mLinearMomentum = r->mOwner->mVelocity = {0, -3, 0};
+    for (float L = 1.0f; r->mOwner->mAngularVelocity.z < 30.0f; L *= 2.0f)
+    {
+        r->mAngularMomentum = {0, 0, L};
+        r->UpdateVelocities();
+    }
+    const SContact resting = StaticContact(r, {1, 0, 0}, {0, 1, 0});
+    ASSERT_TRUE(CPhysicsEngine::IsRestingContact(resting));
+    CPhysicsEngine::ResolveRestingContact(resting);
+    EXPECT_EQ(r->mOwner->mVelocity.y, -3.0f);
 }
 
 TEST(CollisionResponse, PairBounceAndRest)
