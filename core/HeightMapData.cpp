@@ -82,4 +82,33 @@ MATH::SVector3<float> SHeightMapData::GridToWorld(const MATH::SVector2<float>& g
     const double z = mSegmentsZ > 0 ? (double(g.y) / mSegmentsZ - 0.5) * wz : 0.0;
     return MATH::SVector3<float>(static_cast<float>(x), GetHeight(g), static_cast<float>(z));
 }
+
+namespace
+{
+// Entries kept in the change log; a frame of eight painting cars adds eight.
+constexpr std::size_t ChangeLogLength = 4096;
+}
+
+void SHeightMapData::MarkChanged(int i0, int k0, int i1, int k1)
+{
+    i0 = std::max(i0, 0);
+    k0 = std::max(k0, 0);
+    i1 = std::min(i1, mSegmentsX);
+    k1 = std::min(k1, mSegmentsZ);
+    if (i0 > i1 || k0 > k1)
+        return;
+    if (mChanges.size() >= ChangeLogLength)
+    {
+        const std::size_t dropped = ChangeLogLength / 2;
+        mChanges.erase(mChanges.begin(), mChanges.begin() + static_cast<std::ptrdiff_t>(dropped));
+        mChangeBase += dropped;
+    }
+    mChanges.push_back(SVertexRange{i0, k0, i1, k1});
+}
+
+void SHeightMapData::MarkAllChanged()
+{
+    mChangeBase += mChanges.size() + 1;
+    mChanges.clear();
+}
 }

@@ -2,8 +2,10 @@
 #include "core/HeightMapData.h"
 #include "core/math/MathTypes.h"
 #include "render/GraphicsObject.h"
+#include "render/TerrainBuffers.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,7 +117,17 @@ public:
     // Blocks that passed the frustum test in the last draw.
     int mBlocksDrawn = 0;
 
+    // The mesh in GL buffers (made by the first draw where GL has them).
+    std::unique_ptr<CTerrainBuffers> mBuffers;
+    // Counts the builds of the mesh (vertices, colours, layer weights), so
+    // the buffers know when theirs is out of date; and the change log's
+    // cursor when the last one was made.
+    std::uint64_t mMeshGeneration = 0;
+    std::uint64_t mMeshChangeCursor = 0;
+
 private:
+    void MeshRebuilt();
+    void DrawBlocks(const MATH::SVector3<float>& origin, int weightsLocation, bool shaded);
     void DropStaleCasters();
     void DrawShadows(const MATH::SVector3<float>& origin);
     void MakeFlat();
