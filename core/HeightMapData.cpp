@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace CORE
 {
@@ -110,5 +111,54 @@ void SHeightMapData::MarkAllChanged()
 {
     mChangeBase += mChanges.size() + 1;
     mChanges.clear();
+}
+
+namespace
+{
+template <class T>
+bool Differs(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) != 0;
+}
+}
+
+void SHeightMapData::CollectChanges()
+{
+    const std::size_t count = static_cast<std::size_t>(std::max(VertexCount(), 0));
+    if (mVertices.size() != count || mColors.size() != count)
+        return;
+    if (mSeenVertices.size() != count || mSeenColors.size() != count)
+    {
+        // Readers that find the log empty take the whole map as it is now.
+        mSeenVertices = mVertices;
+        mSeenColors = mColors;
+        return;
+    }
+    const int row = mSegmentsZ + 1;
+    const std::size_t rowBytes = static_cast<std::size_t>(row);
+    for (int i = 0; i <= mSegmentsX; ++i)
+    {
+        const std::size_t at = static_cast<std::size_t>(i) * rowBytes;
+        const MATH::SVector3<float>* v = mVertices.data() + at;
+        const MATH::SVector4<float>* c = mColors.data() + at;
+        MATH::SVector3<float>* seenV = mSeenVertices.data() + at;
+        MATH::SVector4<float>* seenC = mSeenColors.data() + at;
+        if (std::memcmp(v, seenV, sizeof(*v) * rowBytes) == 0 && std::memcmp(c, seenC, sizeof(*c) * rowBytes) == 0)
+            continue;
+        int first = -1;
+        for (int k = 0; k <= row; ++k)
+        {
+            const bool changed = k < row && (Differs(v[k], seenV[k]) || Differs(c[k], seenC[k]));
+            if (changed && first < 0)
+                first = k;
+            else if (!changed && first >= 0)
+            {
+                MarkChanged(i, first, i, k - 1);
+                first = -1;
+            }
+        }
+        std::memcpy(seenV, v, sizeof(*v) * rowBytes);
+        std::memcpy(seenC, c, sizeof(*c) * rowBytes);
+    }
 }
 }

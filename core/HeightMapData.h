@@ -15,11 +15,12 @@ namespace CORE
 // is entry i * (segments Z + 1) + k of the vertex arrays. Cell (c, r) is
 // entry r * segments X + c of the heights.
 //
-// Change tracking: whoever writes vertex heights (mVertices[..].y) or colours
-// (mColors) after the map is built calls MarkChanged with the vertices it
-// wrote; the drawing (terrain buffers, the minimap's paint) updates exactly
-// those. Readers keep their own cursor into the log of changes, so any number
-// of them see every change once.
+// Change tracking: the map keeps a log of the vertices whose positions or
+// colours changed. Writers need do nothing: a reader first calls
+// CollectChanges, which compares the vertices with the copy taken at the last
+// collection and logs each changed stretch of a vertex row; a writer that
+// knows what it wrote may also log it with MarkChanged. Readers keep their
+// own cursor into the log, so any number of them see every change once.
 struct SHeightMapData
 {
     // The result of GetCell: the corners around a grid point and the
@@ -54,6 +55,9 @@ struct SHeightMapData
     void MarkChanged(int i0, int k0, int i1, int k1);
     // Everything changed (a reload of the whole map).
     void MarkAllChanged();
+    // Logs every vertex written since the last collection (one range per
+    // changed stretch of a row); the first collection only takes the copy.
+    void CollectChanges();
     // Hands a reader every change after its cursor and moves the cursor to
     // the end. A reader that fell behind the log's memory (or a cursor of 0
     // after MarkAllChanged) gets the whole grid as one range.
@@ -87,5 +91,8 @@ private:
     // the last few thousand; older cursors count as "everything".
     std::vector<SVertexRange> mChanges;
     std::uint64_t mChangeBase = 1;
+    // The vertices as the last collection saw them.
+    std::vector<MATH::SVector3<float>> mSeenVertices;
+    std::vector<MATH::SVector4<float>> mSeenColors;
 };
 }

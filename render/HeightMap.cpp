@@ -46,8 +46,7 @@ COHeightMap::COHeightMap(const COHeightMap& other)
       mLayerWeights(other.mLayerWeights), mIndices(other.mIndices), mBlockSize(other.mBlockSize),
       mDisplayLists(other.mDisplayLists.size(), 0u), mBoundingSpheres(other.mBoundingSpheres),
       mBlockRuns(other.mBlockRuns), mShadowTexture(other.mShadowTexture), mLayers(other.mLayers),
-      mCellColors(other.mCellColors), mMeshGeneration(other.mMeshGeneration),
-      mMeshChangeCursor(other.mMeshChangeCursor)
+      mCellColors(other.mCellColors), mMeshGeneration(other.mMeshGeneration)
 {
     // A map drawn from display lists gets its own slots from a fresh build.
     if (mUseDisplayList)
@@ -205,7 +204,6 @@ void COHeightMap::Build()
 void COHeightMap::MeshRebuilt()
 {
     ++mMeshGeneration;
-    mMeshChangeCursor = ChangeCursor();
 }
 
 void COHeightMap::CalculateNormals(int x0, int z0, int x1, int z1)

@@ -120,10 +120,8 @@ public:
     // The mesh in GL buffers (made by the first draw where GL has them).
     std::unique_ptr<CTerrainBuffers> mBuffers;
     // Counts the builds of the mesh (vertices, colours, layer weights), so
-    // the buffers know when theirs is out of date; and the change log's
-    // cursor when the last one was made.
+    // the buffers know when theirs is out of date.
     std::uint64_t mMeshGeneration = 0;
-    std::uint64_t mMeshChangeCursor = 0;
 
 private:
     void MeshRebuilt();

@@ -175,7 +175,9 @@ void COHeightMap::DrawBlocks(const MATH::SVector3<float>& origin, int weightsLoc
 {
     if (!mBuffers && CTerrainBuffers::Available())
         mBuffers = std::make_unique<CTerrainBuffers>();
-    const bool buffered = mBuffers && mBuffers->Prepare(*this, mMeshGeneration, mMeshChangeCursor);
+    // Compiled blocks keep what they were compiled with, so a map drawn from
+    // display lists need not look for changes.
+    const bool buffered = mBuffers && mBuffers->Prepare(*this, mMeshGeneration, !mUseDisplayList);
     // A transparent map drawn without a shader shows nothing where its
     // vertices' alpha is at most the alpha test's 0.3 (lit or not, the
     // fragment's alpha is the vertex alpha times the texture's): such a

@@ -44,19 +44,19 @@ std::size_t CTerrainBuffers::FilledBlocks() const
         std::count_if(mBlocks.begin(), mBlocks.end(), [](const SBlock& b) { return b.filled; }));
 }
 
-bool CTerrainBuffers::Prepare(COHeightMap& map, std::uint64_t meshGeneration, std::uint64_t builtCursor)
+bool CTerrainBuffers::Prepare(COHeightMap& map, std::uint64_t meshGeneration, bool followChanges)
 {
     if (!Available())
         return false;
+    if (followChanges)
+        map.CollectChanges();
     if (mVertexBuffer == 0 || mGeneration != meshGeneration)
     {
         Layout(map);
         mGeneration = meshGeneration;
-        // Every block is sent afresh; the changes since the mesh was built
-        // still need their normals.
-        mCursor = builtCursor;
-        if (mVertexBuffer == 0 || mIndexBuffer == 0)
-            return false;
+        // Every block is sent afresh, as the map is now.
+        mCursor = map.ChangeCursor();
+        return mVertexBuffer != 0 && mIndexBuffer != 0;
     }
     map.ForEachChange(mCursor, [&](const CORE::SHeightMapData::SVertexRange& r) {
         // A changed height tilts the faces round it: their normals go too.

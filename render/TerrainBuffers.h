@@ -32,11 +32,10 @@ public:
     static bool Available();
 
     // Lays the buffers out for the map's blocks (and empties them) when the
-    // map's mesh is not the one they hold (builtCursor: the change log's
-    // cursor when that mesh was built); then takes the map's new changes,
-    // recomputing the normals round them. False when the buffers could not
-    // be made.
-    bool Prepare(COHeightMap& map, std::uint64_t meshGeneration, std::uint64_t builtCursor);
+    // map's mesh is not the one they hold; then, with followChanges, takes
+    // the map's new changes, recomputing the normals round them. False when
+    // the buffers could not be made.
+    bool Prepare(COHeightMap& map, std::uint64_t meshGeneration, bool followChanges);
     // Binds the buffers and points the fixed-function arrays (and, when
     // weightsLocation >= 0, the layer weights attribute) at them.
     void Bind(int weightsLocation) const;
