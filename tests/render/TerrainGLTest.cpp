@@ -243,6 +243,39 @@ TEST_F(TerrainGLTest, PaintLayerWritesDepthOnlyWhereItsAlphaExceedsThreshold)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The paint layer as the race paints it: vertex colours written straight
+// into the map between frames show in the next frame, and only the changed
+// vertices travel to GL again.
+TEST_F(TerrainGLTest, PaintWrittenBetweenFramesShowsAndOnlyItsVerticesAreSent)
+{
+    COHeightMap* paint = Place(FlatImageBlock("[GRA [BAS \"Paint\" N A] \"\" (1,0,0,0) \"\" 0 1]", 8) + "]");
+    DrawWorld();
+    ASSERT_NE(paint->mBuffers, nullptr);
+    EXPECT_EQ(Pixel(W / 2, H / 2).r, 0) << "clear paint shows nothing";
+    const std::uint64_t filled = paint->mBuffers->VerticesSent();
+    EXPECT_GT(filled, 0u);
+
+    // A patch of paint round the middle of the map (vertex 16, 16).
+    auto patch = [&](float alpha) {
+        for (int i = 14; i <= 18; ++i)
+            for (int k = 14; k <= 18; ++k)
+                paint->mColors[paint->VertexIndex(i, k)] = MATH::SVector4<float>(1, 0, 0, alpha);
+    };
+    patch(0.9f);
+    DrawWorld();
+    EXPECT_GT(Pixel(W / 2, H / 2).r, 60);
+    const std::uint64_t sent = paint->mBuffers->VerticesSent() - filled;
+    EXPECT_GT(sent, 0u);
+    EXPECT_LT(sent, 4u * 81u) << "less than the four 9 x 9 blocks the patch touches";
+
+    DrawWorld();
+    EXPECT_EQ(paint->mBuffers->VerticesSent() - filled, sent) << "an unchanged frame sends nothing";
+    patch(0.0f);
+    DrawWorld();
+    EXPECT_EQ(Pixel(W / 2, H / 2).r, 0) << "paint taken away is gone";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(TerrainGLTest, BlobShadowsLieUnderTheirCastersForOneFrame)
 {
     COHeightMap* map = Place(kFlatGreen);
