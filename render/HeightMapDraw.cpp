@@ -29,6 +29,9 @@ COHeightMap::SShadowMesh& ShadowScratch()
 // A transparent map writes only fragments whose alpha exceeds this.
 constexpr float kAlphaThreshold = 0.3f;
 
+// Display lists compiled per draw at most, while the blocks are in buffers.
+constexpr int kListsPerFrame = 8;
+
 const char* const kLayerSamplers[COHeightMap::MaxLayers] = {"tex", "tex2", "tex3", "tex4"};
 
 MATH::SVector3<float> OwnerPosition(const CBaseObject* map)
@@ -196,6 +199,7 @@ void COHeightMap::DrawBlocks(const MATH::SVector3<float>& origin, int weightsLoc
                                   mLayerWeights.data());
     }
 
+    int compiled = 0;
     for (std::size_t b = 0; b < mBlockRuns.size(); ++b)
     {
         const MATH::SSphere& sphere = mBoundingSpheres[b];
@@ -210,17 +214,21 @@ void COHeightMap::DrawBlocks(const MATH::SVector3<float>& origin, int weightsLoc
                 glCallList(mDisplayLists[b]);
                 continue;
             }
+        }
+        // Compiling a list costs far more than drawing the block once; a
+        // frame that first sees many blocks (a level's first) compiles a
+        // few and draws the others straight from the buffers, the same
+        // picture, until a later frame compiles them.
+        if (mUseDisplayList && (!buffered || compiled < kListsPerFrame))
+        {
+            ++compiled;
             mDisplayLists[b] = glGenLists(1);
             compiling = mDisplayLists[b] != 0;
             if (compiling)
                 glNewList(mDisplayLists[b], GL_COMPILE_AND_EXECUTE);
         }
-        if (skipClear)
-        {
-            mBuffers->Refresh(*this, b);
-            if (!(mBuffers->MaxAlpha(b) > kAlphaThreshold))
-                continue;
-        }
+        if (skipClear && !mBuffers->AnyAlphaAbove(*this, b, kAlphaThreshold))
+            continue;
         if (buffered)
             mBuffers->DrawBlock(*this, b);
         else

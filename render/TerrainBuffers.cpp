@@ -209,6 +209,23 @@ void CTerrainBuffers::Refresh(const COHeightMap& map, std::size_t b)
     }
 }
 
+bool CTerrainBuffers::AnyAlphaAbove(const COHeightMap& map, std::size_t b, float threshold)
+{
+    if (b >= mBlocks.size())
+        return true;
+    SBlock& block = mBlocks[b];
+    if (block.filled)
+    {
+        Refresh(map, b);
+        return block.maxAlpha > threshold;
+    }
+    for (int i = block.i0; i <= block.i1; ++i)
+        for (int k = block.k0; k <= block.k1; ++k)
+            if (map.mColors[static_cast<std::size_t>(map.VertexIndex(i, k))].w > threshold)
+                return true;
+    return false;
+}
+
 void CTerrainBuffers::DrawBlock(const COHeightMap& map, std::size_t b)
 {
     if (b >= mBlocks.size())

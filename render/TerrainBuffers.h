@@ -42,9 +42,11 @@ public:
     // Sends what block b lacks (all of it at first, then its changed
     // vertices).
     void Refresh(const COHeightMap& map, std::size_t b);
-    // The largest vertex alpha block b has had since it was filled (an upper
-    // bound once its vertices change); refresh it first.
-    float MaxAlpha(std::size_t b) const { return b < mBlocks.size() ? mBlocks[b].maxAlpha : 1.0f; }
+    // Whether any vertex of block b may have an alpha above the threshold:
+    // an unfilled block is looked up in the map (and left unfilled when
+    // none has); a filled one answers from the largest alpha it was sent
+    // with, an upper bound once its vertices change.
+    bool AnyAlphaAbove(const COHeightMap& map, std::size_t b, float threshold);
     // Refreshes block b, then draws it as its one strip.
     void DrawBlock(const COHeightMap& map, std::size_t b);
     // Binds no buffer again, so client arrays work as before.
