@@ -126,6 +126,7 @@ public:
 private:
     void MeshRebuilt();
     void DrawBlocks(const MATH::SVector3<float>& origin, int weightsLocation, bool shaded);
+    void DrawBlock(std::size_t block, bool buffered, int& listsCompiled);
     void DropStaleCasters();
     void DrawShadows(const MATH::SVector3<float>& origin);
     void MakeFlat();

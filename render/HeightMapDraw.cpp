@@ -170,10 +170,45 @@ void COHeightMap::DrawShadows(const MATH::SVector3<float>& origin)
         SERVICES::EndTransparentPass();
 }
 
+// One visible block: replayed from its list, else drawn (and, with display
+// lists, compiled when this frame has lists to spare).
+void COHeightMap::DrawBlock(std::size_t b, bool buffered, int& listsCompiled)
+{
+    if (mUseDisplayList && mDisplayLists[b] != 0)
+    {
+        glCallList(mDisplayLists[b]);
+        return;
+    }
+    // Compiling a list costs far more than drawing the block once; a frame
+    // that first sees many blocks (a level's first) compiles a few and draws
+    // the others straight from the buffers, the same picture, until a later
+    // frame compiles them.
+    bool compiling = false;
+    if (mUseDisplayList && (!buffered || listsCompiled < kListsPerFrame))
+    {
+        ++listsCompiled;
+        mDisplayLists[b] = glGenLists(1);
+        compiling = mDisplayLists[b] != 0;
+        if (compiling)
+            glNewList(mDisplayLists[b], GL_COMPILE_AND_EXECUTE);
+    }
+    if (buffered)
+        mBuffers->DrawBlock(*this, b);
+    else
+    {
+        const SBlockRun& run = mBlockRuns[b];
+        for (std::uint32_t s = 0; s < run.strips; ++s)
+            glDrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(run.stripLength), GL_UNSIGNED_INT,
+                           mIndices.data() + run.first + s * run.stripLength);
+    }
+    if (compiling)
+        glEndList();
+}
+
 // The visible blocks, from the GL buffers where GL has them (each block one
 // strip, only changed vertices sent again), else from the vertex arrays
-// strip by strip; with display lists, each block's list is compiled at its
-// first sight and replayed afterwards.
+// strip by strip; with display lists, each block's list is compiled within
+// a few frames of its first sight and replayed afterwards.
 void COHeightMap::DrawBlocks(const MATH::SVector3<float>& origin, int weightsLocation, bool shaded)
 {
     if (!mBuffers && CTerrainBuffers::Available())
@@ -206,40 +241,9 @@ void COHeightMap::DrawBlocks(const MATH::SVector3<float>& origin, int weightsLoc
         if (!CORE::InFrustum(sphere.centre + origin, sphere.radius))
             continue;
         ++mBlocksDrawn;
-        bool compiling = false;
-        if (mUseDisplayList)
-        {
-            if (mDisplayLists[b] != 0)
-            {
-                glCallList(mDisplayLists[b]);
-                continue;
-            }
-        }
-        // Compiling a list costs far more than drawing the block once; a
-        // frame that first sees many blocks (a level's first) compiles a
-        // few and draws the others straight from the buffers, the same
-        // picture, until a later frame compiles them.
-        if (mUseDisplayList && (!buffered || compiled < kListsPerFrame))
-        {
-            ++compiled;
-            mDisplayLists[b] = glGenLists(1);
-            compiling = mDisplayLists[b] != 0;
-            if (compiling)
-                glNewList(mDisplayLists[b], GL_COMPILE_AND_EXECUTE);
-        }
         if (skipClear && !mBuffers->AnyAlphaAbove(*this, b, kAlphaThreshold))
             continue;
-        if (buffered)
-            mBuffers->DrawBlock(*this, b);
-        else
-        {
-            const SBlockRun& run = mBlockRuns[b];
-            for (std::uint32_t s = 0; s < run.strips; ++s)
-                glDrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(run.stripLength), GL_UNSIGNED_INT,
-                               mIndices.data() + run.first + s * run.stripLength);
-        }
-        if (compiling)
-            glEndList();
+        DrawBlock(b, buffered, compiled);
     }
 
     if (buffered)
