@@ -29,6 +29,12 @@ void HitBy(CWorldObject& turret, CWorldObject& shot)
     turret.mPhysicsObject->mBody->mContacts = {&shot};
 }
 
+// A main turret of team 1 (index 0) at (0, 20, 0).
+std::string RedGun()
+{
+    return WorldObjectLine("Gun", "0,20,0", "Turret", "TurretAcquireID/TurretAssignTeam1/MainTurret");
+}
+
 CMainTurretBehavior* MainOf(CWorldObject* turret)
 {
     return dynamic_cast<CMainTurretBehavior*>(turret->GetBehavior("MainTurret"));
@@ -126,8 +132,7 @@ TEST(TurretBehavior, AClientFollowsTheHostsHitsSwitchesAndBurstShots)
 
 TEST(MainTurret, TurnsToACarOfItsTeamNinetyDegreesAwayAndFiresAtIt)
 {
-    CRoundTestLevel race(WorldObjectLine("Gun", "0,20,0", "Turret", "TurretAcquireID/TurretAssignTeam1/MainTurret") +
-                         WorldObjectLine("Car", "300,0,0", "Car", "AIPlayerGetID/PlayerAssignTeam1"));
+    CRoundTestLevel race(RedGun() + WorldObjectLine("Car", "300,0,0", "Car", "AIPlayerGetID/PlayerAssignTeam1"));
     ASSERT_TRUE(race.Loaded());
     race.Frame();
     CWorldObject* gun = race.Find("Gun");
@@ -158,8 +163,7 @@ TEST(MainTurret, TurnsToACarOfItsTeamNinetyDegreesAwayAndFiresAtIt)
 
 TEST(MainTurret, NextTargetsAreTheTeamsFlareThenRandomGroundAndAPointUnderfootIsSkipped)
 {
-    CRoundTestLevel race(WorldObjectLine("Gun", "0,20,0", "Turret", "TurretAcquireID/TurretAssignTeam1/MainTurret") +
-                         WorldObjectLine("Flare0", "-200,3,50", "", ""));
+    CRoundTestLevel race(RedGun() + WorldObjectLine("Flare0", "-200,3,50", "", ""));
     ASSERT_TRUE(race.Loaded());
     race.Frame();
     CWorldObject* gun = race.Find("Gun");
