@@ -134,6 +134,7 @@ TEST(MainTurret, TurnsToACarOfItsTeamNinetyDegreesAwayAndFiresAtIt)
 {
     CRoundTestLevel race(RedGun() + WorldObjectLine("Car", "300,0,0", "Car", "AIPlayerGetID/PlayerAssignTeam1"));
     ASSERT_TRUE(race.Loaded());
+    CFakeNetworkLink host(CORE::TNetworkRole::Host);
     race.Frame();
     CWorldObject* gun = race.Find("Gun");
     CWorldObject* car = race.Find("Car");
@@ -153,6 +154,10 @@ TEST(MainTurret, TurnsToACarOfItsTeamNinetyDegreesAwayAndFiresAtIt)
     EXPECT_LE(frames, 95);
     const MATH::SMatrix16& r = gun->mPhysicsObject->mBody->mOrientation;
     EXPECT_NEAR(HeadingOf(ForwardOf(r)), 1.5707964f, 0.04f);
+    // The clients were told every step of the turn, and where it stopped.
+    EXPECT_GE(host.CountSent(CORE::MSG_TURRET_HEADING), 88);
+    EXPECT_EQ(host.LastSent(CORE::MSG_TURRET_HEADING)->Id(0), ID::GetIDFromName(gun->mName));
+    EXPECT_NEAR(host.LastSent(CORE::MSG_TURRET_HEADING)->Float(1), HeadingOf(ForwardOf(r)), 1e-5);
     CWorldObject* shot = race.Find("PaintTurretShot");
     const V3 p = shot->mPhysicsObject->mBody->mLinearMomentum;
     EXPECT_GT(p.x, 0.0f);
