@@ -2,6 +2,7 @@
 #include "core/EngineLinks.h"
 #include "core/ObjectManager.h"
 #include "platform/base/DataPath.h"
+#include "ui/UIBehaviors.h"
 
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ int main()
     if (!home.empty() && ::chdir(home.c_str()) != 0)
         std::cerr << "Tintrace: cannot enter the data directory " << home << std::endl;
 
+    UI::InstallBehaviors();
     if (!StartManager("data/setup.dat"))
         return 1;
     DebugLine("----");

@@ -5,8 +5,10 @@
 #include "gameplay/SupportBehaviors.h"
 #include "gameplay/Teams.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace BEHAVIOR
 {
@@ -21,6 +23,12 @@ std::mutex& RegistryMutex()
 // Never destroyed by an exit handler: ShutdownBehaviorRegistry frees it at a
 // moment the program chooses, before the pools report their leaks.
 std::atomic<CBehaviorRegistry*> sRegistry{nullptr};
+
+std::vector<TRegistryInstaller>& Installers()
+{
+    static std::vector<TRegistryInstaller> installers;
+    return installers;
+}
 
 template <class T>
 void Add(CBehaviorRegistry& r, const std::string& key, TBehaviorFunc func, int priority)
@@ -38,7 +46,8 @@ void AddIndexed(CBehaviorRegistry& r, const std::string& key, TBehaviorFunc func
 CBehaviorRegistry::CBehaviorRegistry()
 {
     // The state functions of these keys are written with their game logic;
-    // a prototype without one runs without effect.
+    // a prototype without one runs without effect. The menu, splash and HUD
+    // keys get their classes from the installers (ui/).
     Add<CBehavior>(*this, "LocalPlayerGetID", nullptr, 0);
     Add<CBehavior>(*this, "AIPlayerGetID", nullptr, 0);
     Add<CBehavior>(*this, "TurretAcquireID", nullptr, 0);
@@ -51,7 +60,7 @@ CBehaviorRegistry::CBehaviorRegistry()
         const std::string n = std::to_string(i + 1);
         AddIndexed<CTeamBehavior>(*this, "PlayerAssignTeam" + n, nullptr, 167, i);
         AddIndexed<CTeamBehavior>(*this, "TurretAssignTeam" + n, nullptr, 167, i);
-        AddIndexed<CPercentTeamBehavior>(*this, "PercentTeam" + n, nullptr, 0, i);
+        Add<CBehavior>(*this, "PercentTeam" + n, nullptr, 0);
     }
     AddIndexed<CTeamBehavior>(*this, "TurretAssignTeamNeutral", nullptr, 167, MaxTeams);
     Add<CPaintBehavior>(*this, "PaintBehavior", nullptr, 10);
@@ -73,25 +82,25 @@ CBehaviorRegistry::CBehaviorRegistry()
     Add<CBehavior>(*this, "MagneticGround", nullptr, 0);
     Add<CBehavior>(*this, "AutoRight", nullptr, 0);
     Add<CBehavior>(*this, "Shadowing", &Shadowing, 0);
-    Add<CEdgeBufferBehavior>(*this, "MaintainEdgeBufferLapCounter", nullptr, 0);
-    Add<CLapCounterBufferBehavior>(*this, "MaintainLapCountBuffer", nullptr, 0);
-    Add<CRelativePositionBehavior>(*this, "MaintainRelativePosition", nullptr, 0);
-    Add<CLapDisplayBehavior>(*this, "AttachPlayerToLapCounter", nullptr, 0);
-    Add<CTimerDisplayBehavior>(*this, "AttachPlayerToHudTimer", nullptr, 0);
-    Add<CNozzleDisplayBehavior>(*this, "AttachPlayerToCurrentNozzle", nullptr, 0);
-    Add<CTimerDisplayBehavior>(*this, "AttachPlayerToRoundTimer", nullptr, 0);
-    Add<CLapCounterBufferBehavior>(*this, "AttachLapTimerToLapCounter", nullptr, 0);
-    Add<CEdgeBufferBehavior>(*this, "MaintainLapTimerBuffer", nullptr, 0);
-    Add<CEdgeBufferBehavior>(*this, "MaintainPaintMeterBuffer", nullptr, 0);
-    Add<CPaintMeterBehavior>(*this, "PaintMeter", nullptr, 0);
-    Add<CHUDScaleImageBehavior>(*this, "HUDScaleImage", nullptr, 0);
+    Add<CBehavior>(*this, "MaintainEdgeBufferLapCounter", nullptr, 0);
+    Add<CBehavior>(*this, "MaintainLapCountBuffer", nullptr, 0);
+    Add<CBehavior>(*this, "MaintainRelativePosition", nullptr, 0);
+    Add<CBehavior>(*this, "AttachPlayerToLapCounter", nullptr, 0);
+    Add<CBehavior>(*this, "AttachPlayerToHudTimer", nullptr, 0);
+    Add<CBehavior>(*this, "AttachPlayerToCurrentNozzle", nullptr, 0);
+    Add<CBehavior>(*this, "AttachPlayerToRoundTimer", nullptr, 0);
+    Add<CBehavior>(*this, "AttachLapTimerToLapCounter", nullptr, 0);
+    Add<CBehavior>(*this, "MaintainLapTimerBuffer", nullptr, 0);
+    Add<CBehavior>(*this, "MaintainPaintMeterBuffer", nullptr, 0);
+    Add<CBehavior>(*this, "PaintMeter", nullptr, 0);
+    Add<CBehavior>(*this, "HUDScaleImage", nullptr, 0);
     Add<CBehavior>(*this, "MainMenuInput", nullptr, 0);
     Add<CBehavior>(*this, "MainMenuInit", nullptr, 2);
-    Add<CSplashFadeBehavior>(*this, "ZembraSplashFade", nullptr, 0);
-    Add<CSplashFadeBehavior>(*this, "ZembraSplashFade2", nullptr, 0);
-    Add<CSplashFadeBehavior>(*this, "ZembraSplashFade3", nullptr, 0);
-    Add<CTextFlashBehavior>(*this, "StartTextFlash", nullptr, 0);
-    Add<CMainMenuButtonBehavior>(*this, "MainMenuButton", nullptr, 0);
+    Add<CBehavior>(*this, "ZembraSplashFade", nullptr, 0);
+    Add<CBehavior>(*this, "ZembraSplashFade2", nullptr, 0);
+    Add<CBehavior>(*this, "ZembraSplashFade3", nullptr, 0);
+    Add<CBehavior>(*this, "StartTextFlash", nullptr, 0);
+    Add<CBehavior>(*this, "MainMenuButton", nullptr, 0);
     Add<CBehavior>(*this, "MenuItem", nullptr, 1);
     Add<CBehavior>(*this, "TextMenuItem", nullptr, 1);
     Add<CBehavior>(*this, "MenuSelector", nullptr, 0);
@@ -121,6 +130,22 @@ bool CBehaviorRegistry::Register(const std::string& key, CBehavior* prototype)
     mIDs[key] = mNextID;
     mNames[mNextID] = key;
     ++mNextID;
+    return true;
+}
+
+bool CBehaviorRegistry::Replace(const std::string& key, CBehavior* prototype)
+{
+    if (!prototype)
+        return false;
+    auto it = mPrototypes.find(key);
+    if (it == mPrototypes.end())
+    {
+        DebugLine("Behavior \"" + key + "\" was not replaced: the key is not registered.");
+        delete prototype;
+        return false;
+    }
+    delete it->second;
+    it->second = prototype;
     return true;
 }
 
@@ -158,9 +183,19 @@ CBehaviorRegistry& gBehaviorRegistry()
     if (!r)
     {
         r = new CBehaviorRegistry();
+        for (TRegistryInstaller install : Installers())
+            install(*r);
         sRegistry.store(r, std::memory_order_release);
     }
     return *r;
+}
+
+void AddRegistryInstaller(TRegistryInstaller installer)
+{
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    auto& list = Installers();
+    if (installer && std::find(list.begin(), list.end(), installer) == list.end())
+        list.push_back(installer);
 }
 
 void ShutdownBehaviorRegistry()

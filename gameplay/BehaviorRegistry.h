@@ -26,6 +26,9 @@ public:
     // Takes ownership of the prototype. A key already registered, or a full
     // id range, refuses it (the prototype is destroyed) and returns false.
     bool Register(const std::string& key, CBehavior* prototype);
+    // Takes ownership and puts the prototype in the place of the key's, which
+    // keeps its id. A key never registered refuses it (destroyed, false).
+    bool Replace(const std::string& key, CBehavior* prototype);
 
     CBehavior* Find(const std::string& key) const;
     // InvalidBehaviorID for a key never registered; nothing is added.
@@ -42,6 +45,13 @@ private:
     std::map<std::uint16_t, std::string> mNames;
     std::uint16_t mNextID = 0;
 };
+
+// Installs prototypes whose classes live in folders above this one (menus,
+// HUD): each registry, once its fixed table is built, runs every installer
+// added so far, which replaces prototypes by key. The program adds them at
+// start-up, before the first registry is built.
+using TRegistryInstaller = void (*)(CBehaviorRegistry& registry);
+void AddRegistryInstaller(TRegistryInstaller installer);
 
 // The registry, built on first use (never before the data root is set, so
 // no prototype can read a file too early) and alive until
