@@ -1,6 +1,6 @@
 #include "ui/UIBehaviors.h"
 
-#include "gameplay/BehaviorRegistry.h"
+#include "core/BehaviorRegistry.h"
 #include "gameplay/Teams.h"
 #include "ui/HUDBehaviors.h"
 #include "ui/MenuFramework.h"
@@ -18,7 +18,9 @@ void Put(BEHAVIOR::CBehaviorRegistry& r, const std::string& key, BEHAVIOR::TBeha
     r.Replace(key, new T(key, func, priority));
 }
 
-void Install(BEHAVIOR::CBehaviorRegistry& r)
+}
+
+void RegisterUIBehaviors(BEHAVIOR::CBehaviorRegistry& r)
 {
     using namespace BEHAVIOR;
     Put<CEdgeBufferBehavior>(r, "MaintainEdgeBufferLapCounter", &MaintainEdgeBufferLapCounter, 0);
@@ -48,11 +50,5 @@ void Install(BEHAVIOR::CBehaviorRegistry& r)
     Put<CBehavior>(r, "MenuItem", &MenuItem, 1);
     Put<CBehavior>(r, "TextMenuItem", &TextMenuItem, 1);
     Put<CBehavior>(r, "MenuSelector", &MenuSelector, 0);
-}
-}
-
-void InstallBehaviors()
-{
-    BEHAVIOR::AddRegistryInstaller(&Install);
 }
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+namespace BEHAVIOR
+{
+class CBehaviorRegistry;
+}
+
 namespace UI
 {
-// Puts the menu, splash and HUD behaviours into every behaviour registry
-// built from now on (the game's registry table holds their keys and ids;
-// this gives them their classes and state functions). The program calls it
-// at start-up, before anything reads a level.
-void InstallBehaviors();
+// Gives the menu, splash and HUD keys of the game's behaviour table their
+// classes and state functions (the table holds their keys and ids). Part of
+// the table the program installs.
+void RegisterUIBehaviors(BEHAVIOR::CBehaviorRegistry& registry);
 }
