@@ -30,6 +30,12 @@ CBaseObject* LevelTemplates()
     return resources ? resources->FindChild("Levels") : nullptr;
 }
 
+std::string TrimmedName(const std::string& name)
+{
+    const std::size_t first = name.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : name.substr(first);
+}
+
 // Teams 1 and 2 always, 3 and 4 when the level has them.
 bool TeamInPlay(int team, int maxTeams)
 {
@@ -190,6 +196,10 @@ bool StartSelectedLevel()
         }
     m->SetNextLevel(level.name);
     m->mSwitchPending = true;
+    std::string line = "Starting \"" + level.name + "\" with " + std::to_string(level.maxTeams) + " teams:";
+    for (int k = 0; k < 4 && TeamInPlay(k, level.maxTeams); ++k)
+        line += " " + TrimmedName(SkinChoice(gTeamSkinChoice[k]).name);
+    DebugLine(line);
     return true;
 }
 

@@ -20,6 +20,24 @@ e2e_first_level() {
   sed -i "s/^TITLE: \[.*\]/TITLE: [$2]/" "$work/data/graphics/graphicsinit.dat"
 }
 
+# e2e_start_level <level>: the copy starts on that level (window title kept).
+e2e_start_level() {
+  sed -i "s/^FIRST LEVEL: \[.*\]/FIRST LEVEL: [$1]/" "$work/data/setup.dat"
+  grep -q "FIRST LEVEL: \[$1\]" "$work/data/setup.dat" || fail "setup.dat has no first level"
+}
+
+# e2e_press <key>...: presses and releases each key in the game's window,
+# holding it long enough for a frame to see it.
+e2e_press() {
+  local k
+  for k in "$@"; do
+    xdotool keydown --window "$win" "$k" 2>/dev/null
+    sleep 0.2
+    xdotool keyup --window "$win" "$k" 2>/dev/null
+    sleep 0.25
+  done
+}
+
 # e2e_count <shot> <x> <y> <w> <h> <expression>: how many pixels of the region
 # satisfy the expression.
 e2e_count() {

@@ -49,6 +49,8 @@ start() {
   mkdir -p "$work/$side"
   cp -r "$runtime"/. "$work/$side"/
   sed -i "s/^TITLE: \[.*\]/TITLE: [Tintrace $side]/" "$work/$side/data/graphics/graphicsinit.dat"
+  # The splash screens would switch levels (and leave the session) under the test.
+  sed -i "s/^FIRST LEVEL: \[.*\]/FIRST LEVEL: [Main Menu]/" "$work/$side/data/setup.dat"
   (cd "$work/$side" && exec ./Tintrace > stdout.txt 2> stderr.txt) &
   pids+=($!)
   eval "${side}_pid=$!"
