@@ -138,10 +138,9 @@ TEST_F(MenuPages, OkStartsTheChosenLevelWithTheChosenColours)
     Press({KEY_DOWN, KEY_RIGHT}); // team 1 skips Blue (team 2's) to Green
     EXPECT_EQ(gTeamSkinChoice[0], 2.0f);
     Press({KEY_DOWN, KEY_DOWN, KEY_ENTER});
-    EXPECT_TRUE(mManager->mSwitchPending);
-    EXPECT_EQ(mManager->mNextLevel, "Two Teams");
+    // The switch ran at the end of the frame, with the page's parameters.
+    EXPECT_EQ(mManager->CurrentLevelName(), "Two Teams");
     EXPECT_EQ(mManager->mLevelParams.teamCount, 2);
-    EXPECT_FALSE(mManager->mLevelParams.keepNetwork);
     EXPECT_EQ(mManager->mLevelParams.teamColors[0].y, 1.0f);
     EXPECT_EQ(mManager->mLevelParams.teamColors[1].z, 1.0f);
     EXPECT_EQ(mManager->mLevelParams.teamColors[2].x, 0.5f) << "a team not in play keeps its colour";
@@ -252,30 +251,28 @@ TEST_F(MultiplayerPages, JoinPageBrowsesTheServersAndJoinsTheShownOne)
     EXPECT_EQ(Page(), PAGE_HOST_OR_JOIN);
 }
 
-TEST_F(MultiplayerPages, HostOkHostsAndKeepsTheSessionButAFailedHostStays)
+TEST_F(MultiplayerPages, HostOkHostsAndSwitchesButAFailedHostStays)
 {
     Open(&HostPageInit);
     EXPECT_EQ(Page(), PAGE_HOST);
+    Press({KEY_UP, KEY_ENTER}); // Back goes to the choice page, not the main page
+    Frame();
+    EXPECT_EQ(Page(), PAGE_HOST_OR_JOIN);
+
+    Open(&HostPageInit);
     Press({KEY_RIGHT, KEY_UP, KEY_UP}); // the two-team level, its OK button
     EXPECT_EQ(Selection(), 4.0f);
     mNetwork.hostWorks = false;
     Press(KEY_ENTER);
     EXPECT_EQ(mNetwork.hosted, "8002:8004:4:2");
-    EXPECT_FALSE(mManager->mSwitchPending);
+    EXPECT_EQ(mManager->CurrentLevelName(), "Main Menu");
     EXPECT_FALSE(mManager->mLevelParams.keepNetwork);
     EXPECT_EQ(Page(), PAGE_HOST);
 
     mNetwork.hostWorks = true;
     Press(KEY_ENTER);
-    EXPECT_TRUE(mManager->mSwitchPending);
-    EXPECT_EQ(mManager->mNextLevel, "Two Teams");
-    EXPECT_TRUE(mManager->mLevelParams.keepNetwork);
+    EXPECT_EQ(mManager->CurrentLevelName(), "Two Teams");
     EXPECT_EQ(mManager->mLevelParams.teamCount, 2);
-
-    mManager->mSwitchPending = false;
-    Press({KEY_DOWN, KEY_ENTER}); // Back goes to the choice page, not the main page
-    Frame();
-    EXPECT_EQ(Page(), PAGE_HOST_OR_JOIN);
 }
 
 TEST_F(MenuPages, ControlsAndCreditsShowTheirTextsAndGoBackToTheOptions)

@@ -20,7 +20,9 @@ namespace UITEST
 {
 inline void Write(const std::string& path, const std::string& text)
 {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder);
     std::ofstream(path) << text;
 }
 
