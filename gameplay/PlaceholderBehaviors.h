@@ -45,11 +45,7 @@ public:
         using TIndexedPlaceholder<Name>::TIndexedPlaceholder;                                       \
     }
 
-TT_PLACEHOLDER_BEHAVIOR(CDriverBehavior);
 TT_PLACEHOLDER_BEHAVIOR(CRoundTimerBehavior);
-TT_INDEXED_PLACEHOLDER_BEHAVIOR(CTeamBehavior);        // index: team
-TT_PLACEHOLDER_BEHAVIOR(CPaintBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CTurretShotBehavior);
 TT_PLACEHOLDER_BEHAVIOR(CMainTurretBehavior);
 TT_INDEXED_PLACEHOLDER_BEHAVIOR(CBonusTurretBehavior); // index: bonus kind
 TT_INDEXED_PLACEHOLDER_BEHAVIOR(CPowerupBehavior);     // index: pad kind

@@ -1,6 +1,5 @@
 // The core's calls into the input engine (declared by the core's engine seam).
 #include "core/EngineLinks.h"
-#include "core/ObjectLinks.h"
 #include "input/Input.h"
 #include "render/GraphicsEngine.h"
 
@@ -18,23 +17,4 @@ CBaseObject* CreateInputEngine()
     return engine;
 }
 }
-
-namespace CORE
-{
-// The source is made here so that the network finds it by name; the driver
-// behaviour takes it over once it reads a source of its own.
-void GiveNetworkInput(CWorldObject*, BEHAVIOR::CBehavior*, const std::string& inputName)
-{
-    INPUT::CInputEngine* engine = INPUT::CInputEngine::Instance;
-    if (!engine || engine->FindSource(inputName))
-        return;
-    engine->AddSource(new INPUT::CVirtualInput(inputName));
-}
-
-// The new local car starts with no control held over from the old one.
-void GiveLocalInput(CWorldObject*, BEHAVIOR::CBehavior*)
-{
-    if (INPUT::CPlayerInput::Instance)
-        INPUT::CPlayerInput::Instance->Reset();
-}
-}
+// The input hand-over of a car that changes driver is gameplay/CoreLinks.cpp.

@@ -6,6 +6,10 @@ set -u
 source "$(dirname "$0")/common.bash"
 e2e_setup "$1"
 e2e_first_level "Test Track" "Tintrace Track"
+# The scene is checked from the start camera, not from the chase camera the
+# world starts with.
+sed -i 's/cameras.obt" "RacerCamera"\]/cameras.obt" "Start Camera"]/' "$work/data/levels/track/objects.obt"
+grep -q '"Start Camera"\]' "$work/data/levels/track/objects.obt" || fail "the track's world names no camera to replace"
 e2e_start "Tintrace Track"
 sleep 6
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"

@@ -1,4 +1,6 @@
 #include "gameplay/BehaviorRegistry.h"
+#include "gameplay/DriverBehavior.h"
+#include "gameplay/PaintBehavior.h"
 #include "gameplay/PlaceholderBehaviors.h"
 #include "gameplay/Teams.h"
 
@@ -86,9 +88,9 @@ TEST(BehaviorRegistry, ClonesKeepClassAndFieldsOfTheirPrototype)
     {
         auto* team = dynamic_cast<BEHAVIOR::CTeamBehavior*>(BEHAVIOR::GetBehavior(c.key));
         ASSERT_NE(team, nullptr) << c.key;
-        EXPECT_EQ(team->mIndex, c.index) << c.key;
+        EXPECT_EQ(team->mTeam, c.index) << c.key;
         std::unique_ptr<BEHAVIOR::CBehavior> clone(team->Clone());
-        EXPECT_EQ(static_cast<BEHAVIOR::CTeamBehavior*>(clone.get())->mIndex, c.index);
+        EXPECT_EQ(static_cast<BEHAVIOR::CTeamBehavior*>(clone.get())->mTeam, c.index);
     }
     auto* pad = dynamic_cast<BEHAVIOR::CPowerupBehavior*>(BEHAVIOR::GetBehavior("InfinitePaintPowerup"));
     ASSERT_NE(pad, nullptr);
