@@ -1,31 +1,57 @@
 #include "ui/HUDRaceState.h"
 
 #include "core/IDManager.h"
+#include "core/WorldObject.h"
+#include "gameplay/DriverBehavior.h"
+#include "gameplay/Effects.h"
+#include "gameplay/Teams.h"
+#include "gameplay/Weapons.h"
 
 namespace BEHAVIOR::HUD
 {
+namespace
+{
+// The effect that the infinite-paint power-up gives.
+constexpr int INFINITE_PAINT_EFFECT = 10;
+}
+
 CWorldObject* LocalPlayer()
 {
     return ID::CIDManager::Instance().GetLocalPlayer();
 }
 
-bool ReadDriverState(CWorldObject*, SDriverState&)
+bool ReadDriverState(CWorldObject* car, bool byKey, SDriverState& out)
 {
-    return false;
+    if (!car)
+        return false;
+    CDriverBehavior* driver =
+        byKey ? dynamic_cast<CDriverBehavior*>(car->GetBehavior("PlayerBehavior")) : FindDriverBehavior(car);
+    CWeaponInventory* weapons = driver ? driver->GetWeaponInventory() : nullptr;
+    const SWeapon* weapon = weapons ? weapons->GetCurrentWeapon() : nullptr;
+    if (!weapon)
+        return false;
+    out.weaponType = weapon->GetType();
+    out.ammo = weapon->GetAmmo();
+    out.maxAmmo = weapon->GetMaxAmmo();
+    out.loadedWeapons = weapons->CountLoadedWeapons();
+    const CEffectList* effects = driver->GetEffectList();
+    out.infinitePaint = effects && effects->HasEffect(INFINITE_PAINT_EFFECT);
+    return true;
 }
 
 int TeamsInPlay()
 {
-    return 0;
+    return GetTeamCount();
 }
 
-SColour TeamColour(int)
+SColour TeamColour(int team)
 {
-    return {};
+    const TColor c = GetTeamColor(team);
+    return {c.x, c.y, c.z};
 }
 
-float TeamShare(int)
+float TeamShare(int team)
 {
-    return 0.0f;
+    return gTeamCoverage.GetPercent(team);
 }
 }

@@ -22,9 +22,10 @@ struct SColour
 
 // The local player's car, or null.
 CWorldObject* LocalPlayer();
-// The car's driver state; false (nothing written) when the car has no
-// driver behaviour.
-bool ReadDriverState(CWorldObject* car, SDriverState& out);
+// The state of the car's driver, found as its driver behaviour (or, with
+// `byKey`, as its "PlayerBehavior"); false (nothing written) when the car
+// has none or its driver has no current weapon.
+bool ReadDriverState(CWorldObject* car, bool byKey, SDriverState& out);
 int TeamsInPlay();
 SColour TeamColour(int team);
 // The team's share of the painted ground, 0 to 1.

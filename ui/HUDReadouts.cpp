@@ -174,7 +174,7 @@ void ShowCurrentNozzle(CBehavior* self, CBaseObject* owner)
     auto* b = dynamic_cast<CNozzleDisplayBehavior*>(self);
     auto* item = dynamic_cast<CHUDObject*>(owner);
     HUD::SDriverState driver;
-    if (!b || !item || !b->mPlayer || b->mPlayer != HUD::LocalPlayer() || !HUD::ReadDriverState(b->mPlayer, driver))
+    if (!b || !item || !b->mPlayer || b->mPlayer != HUD::LocalPlayer() || !HUD::ReadDriverState(b->mPlayer, false, driver))
         return;
     if (driver.weaponType != b->mLastWeaponType)
     {
@@ -276,7 +276,7 @@ void CPaintMeterBehavior::Execute(CBaseObject* owner)
     CWorldObject* player = HUD::LocalPlayer();
     GRAPHICS::COSurface* image = MENU::SurfaceOf(owner);
     HUD::SDriverState driver;
-    if (!player || !image || !HUD::ReadDriverState(player, driver))
+    if (!player || !image || !HUD::ReadDriverState(player, true, driver))
         return;
     const HUD::SColour team = HUD::TeamColour(static_cast<int>(player->mFlags["Team"]));
     float colour[3] = {team.r, team.g, team.b};
