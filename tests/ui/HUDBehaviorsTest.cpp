@@ -2,6 +2,11 @@
 #include "core/GameTimer.h"
 #include "render/Surface.h"
 #include "tests/ui/UITestSupport.h"
+#include "core/IDManager.h"
+#include "core/WorldObject.h"
+#include "gameplay/DriverBehavior.h"
+#include "gameplay/Teams.h"
+#include "gameplay/Weapons.h"
 #include "ui/HUDBehaviors.h"
 
 #include <memory>
@@ -162,5 +167,68 @@ TEST_F(HUDBehaviors, ThePaintMeterFlashTimerGoesWithItsMeter)
     EXPECT_TRUE(timer->IsDead());
     Frame();
     EXPECT_EQ(timers->FindChild("PaintMeterFlash"), nullptr);
+}
+
+TEST_F(HUDBehaviors, ReadOutsOfACarInAKnownState)
+{
+    auto* car = new CWorldObject("Car", MATH::SVector3<float>(0, 0, 0));
+    mManager->mCurrentLevel->LinkNewChildren(car);
+    auto* driver = new CDriverBehavior("PlayerBehavior", nullptr);
+    car->AddBehavior(driver);
+    ID::CIDManager& ids = ID::CIDManager::Instance();
+    ids.AcquireID(car, ID::ID_LOCAL_PLAYER);
+    ASSERT_EQ(ids.GetLocalPlayer(), car);
+    car->mFlags["Minutes"] = 2;
+    car->mFlags["Seconds"] = 5;
+    car->mFlags["Milliseconds"] = 73;
+    car->mFlags["Team"] = 1;
+    SetTeamCount(2);
+    SetTeamColor(TColor(1, 0, 0), 0);
+    SetTeamColor(TColor(0, 0, 1), 1);
+
+    CHUDObject* timer = new CHUDObject("Timer", MATH::SVector2<float>(0, 0));
+    timer->LinkNewChildren(new GRAPHICS::COText("Text", nullptr));
+    HUD()->LinkNewChildren(timer);
+    auto showTimer = Clone("AttachPlayerToRoundTimer");
+    showTimer->Execute(timer);
+    EXPECT_EQ(static_cast<GRAPHICS::COText*>(timer->mChild)->mText, "02:05:07");
+
+    CHUDObject* nozzle = MakeImage("Nozzle", 64, 64);
+    CHUDObject* left = MakeImage("NozzleArrowLeft", 32, 32);
+    auto showNozzle = Clone("AttachPlayerToCurrentNozzle");
+    showNozzle->Execute(nozzle);
+    EXPECT_EQ(nozzle->mPosition.x, 128.0f);
+    EXPECT_EQ(nozzle->mPosition.y, 520.0f);
+    EXPECT_EQ(static_cast<CNozzleDisplayBehavior*>(showNozzle.get())->mLastWeaponType, 0);
+    EXPECT_FALSE(left->IsVisible()) << "one loaded weapon: no arrows";
+    driver->GetWeaponInventory()->GiveWeapon(WEAPON_SHOTGUN);
+    showNozzle->Execute(nozzle);
+    EXPECT_EQ(static_cast<CNozzleDisplayBehavior*>(showNozzle.get())->mLastWeaponType, int(WEAPON_SHOTGUN));
+    EXPECT_TRUE(left->IsVisible());
+    EXPECT_EQ(left->mPosition.x, 48.0f);
+
+    CHUDObject* bar1 = MakeImage("Bar1", 24, 96);
+    CHUDObject* bar3 = MakeImage("Bar3", 24, 96);
+    auto team1 = Clone("PercentTeam1"), team3 = Clone("PercentTeam3");
+    team1->Execute(bar1);
+    team3->Execute(bar3);
+    EXPECT_TRUE(bar1->IsVisible());
+    EXPECT_FALSE(bar3->IsVisible());
+    EXPECT_EQ(bar1->mPosition.x, 688.0f);
+    auto* barImage = static_cast<GRAPHICS::COSurface*>(bar1->mChild);
+    EXPECT_EQ(barImage->mColor.x, 1.0f);
+    EXPECT_EQ(barImage->mTexCoords[0].y, 0.5f) << "no paint yet";
+
+    CHUDObject* meter = MakeImage("PaintMeter", 48, 160);
+    auto paint = Clone("PaintMeter");
+    paint->Execute(meter);
+    SWeapon* shotgun = driver->GetWeaponInventory()->GetCurrentWeapon();
+    shotgun->ammo = shotgun->maxAmmo * 0.5f;
+    paint->Execute(meter);
+    auto* meterImage = static_cast<GRAPHICS::COSurface*>(meter->mChild);
+    EXPECT_FLOAT_EQ(meterImage->mTexCoords[0].y, 0.25f);
+    EXPECT_FLOAT_EQ(meterImage->mTexCoords[1].y, 0.75f);
+    EXPECT_EQ(meterImage->mColor.z, 1.0f) << "the team's colour";
+    ResetTeams();
 }
 }
