@@ -288,6 +288,42 @@ TEST_F(MenuPages, ControlsAndCreditsShowTheirTextsAndGoBackToTheOptions)
     EXPECT_EQ(Text("CreditsText"), "Made by\nThe Tintrace developers\n\n");
 }
 
+TEST_F(MenuPages, OptionsReadEachValueOnItsOwn)
+{
+    Open(&OptionsPageInit);
+    EXPECT_EQ(Text("SFXVolumeValue"), "       10");
+    EXPECT_EQ(Text("ResolutionValue"), "  800x600");
+    EXPECT_EQ(Text("ShadersValue"), "      OFF");
+    EXPECT_EQ(gMenuLastItem, 10.0f);
+    // A resolution that does not read keeps the size and turns nothing on;
+    // without display modes Right leaves it alone.
+    SetItemText(HUD(), "ResolutionValue", "garbage");
+    SetSelection(5);
+    Press(KEY_RIGHT);
+    EXPECT_EQ(Text("ResolutionValue"), "garbage");
+    Press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN});
+    EXPECT_EQ(Selection(), 9.0f);
+    EXPECT_EQ(gSelectorName, "SelectorButton");
+    Press(KEY_ENTER);
+    EXPECT_FALSE(std::filesystem::exists("Data/graphics/graphicsinit.dat"));
+    EXPECT_FALSE(std::filesystem::exists("Data/sfx.txt"));
+    EXPECT_FALSE(mManager->mReloadRequested);
+    Frame();
+    EXPECT_EQ(Page(), PAGE_MAIN);
+
+    // Left on the effects volume writes a whole number, and OK saves it.
+    std::filesystem::create_directories("Data");
+    Open(&OptionsPageInit);
+    Press({KEY_LEFT, KEY_LEFT, KEY_LEFT});
+    EXPECT_EQ(Text("SFXVolumeValue"), "        7");
+    SetSelection(9);
+    Press(KEY_ENTER);
+    std::ifstream in("Data/sfx.txt");
+    std::string saved;
+    std::getline(in, saved);
+    EXPECT_EQ(saved.substr(0, 5), "7 10 ");
+}
+
 TEST_F(MenuPages, MissingItemsAreSkipped)
 {
     // A page whose objects are gone still runs and moves on.
