@@ -3,14 +3,10 @@
 #include "core/BaseObject.h"
 #include "core/BehaviorRegistry.h"
 #include "core/IDManager.h"
-#include "core/ObjectManager.h"
-#include "gameplay/Teams.h"
 #include "render/Font.h"
 #include "render/GraphicsEngine.h"
 
 #include <GL/glew.h>
-
-#include <iterator>
 
 namespace MANAGER::ENGINES
 {
@@ -59,17 +55,7 @@ bool GraphicsFailed()
 
 
 void ResetIds() { ID::CIDManager::Instance().Reset(); }
-void ResetTeams()
-{
-    CObjectManager* manager = CObjectManager::sManager;
-    if (!manager)
-    {
-        BEHAVIOR::ResetTeams();
-        return;
-    }
-    const CObjectManager::SLevelParams& p = manager->mLevelParams;
-    BEHAVIOR::SetUpTeams(p.teamCount, p.teamColors, static_cast<int>(std::size(p.teamColors)));
-}
+// Teams: gameplay/TeamLinks.cpp.
 // Physics: physics/CoreLinks.cpp.
 
 // The graphics engine owns the root while it exists; without a window (tests)

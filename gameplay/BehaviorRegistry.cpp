@@ -1,8 +1,11 @@
 #include "gameplay/BehaviorRegistry.h"
 
 #include "gameplay/DriverBehavior.h"
+#include "gameplay/MainTurretBehavior.h"
 #include "gameplay/PaintBehavior.h"
 #include "gameplay/PlaceholderBehaviors.h"
+#include "gameplay/PowerupBehavior.h"
+#include "gameplay/RoundTimerBehavior.h"
 #include "gameplay/SupportBehaviors.h"
 #include "gameplay/Teams.h"
 
@@ -52,12 +55,12 @@ void RegisterGameBehaviors(CBehaviorRegistry& registry)
     Add<CMainTurretBehavior>(registry, "MainTurret", nullptr, -1);
     AddIndexed<CBonusTurretBehavior>(registry, "FireRateBonusTurret", nullptr, -1, 0);
     AddIndexed<CBonusTurretBehavior>(registry, "NumShotsBonusTurret", nullptr, -1, 1);
-    AddIndexed<CPowerupBehavior>(registry, "RefillTankPowerup", nullptr, 0, 0);
-    AddIndexed<CPowerupBehavior>(registry, "SpeedBoostPowerup", nullptr, 0, 2);
-    AddIndexed<CPowerupBehavior>(registry, "ShotgunPowerup", nullptr, 0, 3);
-    AddIndexed<CPowerupBehavior>(registry, "RainPowerup", nullptr, 0, 4);
-    AddIndexed<CPowerupBehavior>(registry, "FlarePowerup", nullptr, 0, 5);
-    AddIndexed<CPowerupBehavior>(registry, "InfinitePaintPowerup", nullptr, 0, 7);
+    AddIndexed<CPowerupBehavior>(registry, "RefillTankPowerup", &PowerupStart, 0, 0);
+    AddIndexed<CPowerupBehavior>(registry, "SpeedBoostPowerup", &PowerupStart, 0, 2);
+    AddIndexed<CPowerupBehavior>(registry, "ShotgunPowerup", &PowerupStart, 0, 3);
+    AddIndexed<CPowerupBehavior>(registry, "RainPowerup", &PowerupStart, 0, 4);
+    AddIndexed<CPowerupBehavior>(registry, "FlarePowerup", &PowerupStart, 0, 5);
+    AddIndexed<CPowerupBehavior>(registry, "InfinitePaintPowerup", &PowerupStart, 0, 7);
     Add<CBehavior>(registry, "LevelInit", &LevelInit, 0);
     Add<CAIBehavior>(registry, "EasyAI", nullptr, 0);
     Add<CBehavior>(registry, "MagneticGround", &MagneticGround, 0);

@@ -1,7 +1,6 @@
 #include "gameplay/PaintBehavior.h"
 
 #include "core/CurrentLevel.h"
-#include "core/GameLevel.h"
 #include "core/GameTimer.h"
 #include "core/IDManager.h"
 #include "core/NetworkLink.h"
@@ -71,8 +70,7 @@ GRAPHICS::COParticleSystem* PaintParticles()
 
 CBaseObject* GameWorld()
 {
-    MANAGER::CRaceLevel* level = MANAGER::CurrentRaceLevel();
-    return level ? level->mGameWorld : nullptr;
+    return MANAGER::GameWorld<CBaseObject>(MANAGER::CurrentRaceLevel());
 }
 
 // The object that holds the ground map (its position places the map).

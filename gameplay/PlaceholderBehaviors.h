@@ -45,10 +45,6 @@ public:
         using TIndexedPlaceholder<Name>::TIndexedPlaceholder;                                       \
     }
 
-TT_PLACEHOLDER_BEHAVIOR(CRoundTimerBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CMainTurretBehavior);
-TT_INDEXED_PLACEHOLDER_BEHAVIOR(CBonusTurretBehavior); // index: bonus kind
-TT_INDEXED_PLACEHOLDER_BEHAVIOR(CPowerupBehavior);     // index: pad kind
 TT_PLACEHOLDER_BEHAVIOR(CAIBehavior);
 
 #undef TT_PLACEHOLDER_BEHAVIOR

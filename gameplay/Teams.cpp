@@ -1,11 +1,12 @@
 #include "gameplay/Teams.h"
 
 #include "core/CurrentLevel.h"
+#include "core/HeightMapData.h"
 #include "core/WorldObject.h"
+#include "gameplay/TurretBehavior.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
 #include "render/GraphicsObject.h"
-#include "render/HeightMap.h"
 #include "render/RenderServices.h"
 #include "render/Texture.h"
 
@@ -124,6 +125,7 @@ void ResetTeams()
     STeamTables& t = Tables();
     t.count = 0;
     gTeamCoverage.Clear();
+    ResetTurretBonuses(gTurretBonusCounts);
     for (int i = 0; i < MaxTeams; ++i)
     {
         t.colors[i] = TColor();
@@ -197,6 +199,7 @@ void AssignToTeam(int team, CWorldObject* object)
     AddTeam(team);
     object->mFlags["Team"] = static_cast<float>(team);
     ChooseTeamSkin(object, team);
+    OnTurretAssigned(object, team);
 }
 
 void ChooseTeamSkin(CWorldObject* object, int team)
@@ -247,7 +250,7 @@ float CTeamCoverage::GetShare(int team, int vertexCount) const
 
 float CTeamCoverage::GetPercent(int team) const
 {
-    GRAPHICS::COHeightMap* paint = MANAGER::PaintMap<GRAPHICS::COHeightMap>();
+    const auto* paint = MANAGER::PaintMap<CORE::SHeightMapData>();
     return paint ? GetShare(team, paint->VertexCount()) : 0.0f;
 }
 
@@ -321,5 +324,6 @@ void TurretAssignTeamNeutral(CBehavior* self, CBaseObject* owner)
     self->mRemoved = true;
     if (owner)
         owner->mFlags["Team"] = static_cast<float>(NoTeam);
+    OnTurretAssigned(dynamic_cast<CWorldObject*>(owner), NoTeam);
 }
 }

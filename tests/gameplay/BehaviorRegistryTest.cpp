@@ -2,6 +2,7 @@
 #include "gameplay/DriverBehavior.h"
 #include "gameplay/PaintBehavior.h"
 #include "gameplay/PlaceholderBehaviors.h"
+#include "gameplay/PowerupBehavior.h"
 #include "gameplay/Teams.h"
 
 #include "core/BaseObject.h"
@@ -94,7 +95,7 @@ TEST(BehaviorRegistry, ClonesKeepClassAndFieldsOfTheirPrototype)
     }
     auto* pad = dynamic_cast<BEHAVIOR::CPowerupBehavior*>(BEHAVIOR::GetBehavior("InfinitePaintPowerup"));
     ASSERT_NE(pad, nullptr);
-    EXPECT_EQ(pad->mIndex, 7);
+    EXPECT_EQ(pad->GetKind(), 7);
     EXPECT_NE(dynamic_cast<BEHAVIOR::CDriverBehavior*>(BEHAVIOR::GetBehavior("PlayerBehavior")), nullptr);
     EXPECT_NE(dynamic_cast<BEHAVIOR::CAIBehavior*>(BEHAVIOR::GetBehavior("EasyAI")), nullptr);
     EXPECT_NE(dynamic_cast<BEHAVIOR::CPaintBehavior*>(BEHAVIOR::GetBehavior("FlareBehavior")), nullptr);
