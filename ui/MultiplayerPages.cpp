@@ -52,6 +52,7 @@ void HostSelectedLevel()
         DebugLine("Hosting a network session failed.");
         return;
     }
+    DebugLine("Hosting a network session");
     m->SetNextLevel(name);
     m->mSwitchPending = true;
     KeepNetwork();
@@ -148,6 +149,7 @@ void JoinPageInput(CBehavior* self, CBaseObject*)
         else if (sel == gMenuLastItem - 1.0f && count > 0 && !network.Connected())
         {
             gJoinStarted = network.Join(server.address, HOST_PORT, CLIENT_PORT);
+            DebugLine((gJoinStarted ? "Joined: " : "Failed to join: ") + server.address);
             KeepNetwork();
         }
         gMenuKeysReleased = false;
