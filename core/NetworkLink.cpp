@@ -10,6 +10,28 @@ namespace
 INetworkLink* sLink = nullptr;
 }
 
+bool IsGameMessageType(int type)
+{
+    switch (type)
+    {
+    case MSG_OBJECT_STATE:
+    case MSG_CONTROLS:
+    case MSG_TURRET_HEADING:
+    case MSG_PROJECTILE:
+    case MSG_REMOVE_SPLAT:
+    case MSG_POWERUP_PICKUP:
+    case MSG_PAINT_BURST:
+    case MSG_TURRET_PAINT_HIT:
+    case MSG_TURRET_TEAM:
+    case MSG_AMMUNITION:
+    case MSG_CURRENT_WEAPON:
+    case MSG_PLAYER_ASSIGNMENT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool SGameMessage::Add(double value)
 {
     if (count >= MaxValues)

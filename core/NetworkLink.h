@@ -34,6 +34,9 @@ enum TGameMessage : int
     MSG_PLAYER_ASSIGNMENT = 21,
 };
 
+// Whether the type is one of those above (the link sends no other).
+bool IsGameMessageType(int type);
+
 // One message: its type and its elements in template order. Integers (ids
 // included) and floats are held exactly as doubles; the link converts them
 // to and from the element kinds of the type's template.

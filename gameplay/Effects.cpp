@@ -51,17 +51,25 @@ void Begin(CPowerupEffect* e, float factor, float time, float drag)
     e->mRemoved = false;
 }
 
+// One frame off the clock; true once the time is up (the effect is then
+// flagged removed).
+bool RunsOut(CPowerupEffect& e)
+{
+    e.SetTimeLeft(e.mTimeLeft - FrameTime());
+    if (e.mTimeLeft > 0.0f)
+        return false;
+    e.mRemoved = true;
+    return true;
+}
+
 void Countdown(CBehavior* self, CBaseObject*)
 {
     CPowerupEffect* e = AsEffect(self);
     if (!e)
         return;
-    e->SetTimeLeft(e->mTimeLeft - FrameTime());
+    const bool ended = RunsOut(*e);
     e->mStrength = e->mDuration > 0.0f ? std::clamp(e->mTimeLeft / e->mDuration, 0.0f, 1.0f) : 0.0f;
-    if (e->mTimeLeft > 0.0f)
-        return;
-    e->mRemoved = true;
-    if (e->mBlurTurnedOn)
+    if (ended && e->mBlurTurnedOn)
     {
         SetMotionBlur(false);
         e->mBlurTurnedOn = false;
@@ -71,12 +79,8 @@ void Countdown(CBehavior* self, CBaseObject*)
 void AmmoCountdown(CBehavior* self, CBaseObject*)
 {
     CPowerupEffect* e = AsEffect(self);
-    if (!e)
+    if (!e || !RunsOut(*e))
         return;
-    e->SetTimeLeft(e->mTimeLeft - FrameTime());
-    if (e->mTimeLeft > 0.0f)
-        return;
-    e->mRemoved = true;
     // Types 9 and 10 share the inventory's one switch: it goes back on only
     // when neither runs any more.
     if (e->mWeapons && !(e->mList && e->mList->AmmoFree()))

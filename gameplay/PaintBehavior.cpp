@@ -1,6 +1,7 @@
 #include "gameplay/PaintBehavior.h"
 
 #include "core/CurrentLevel.h"
+#include "core/GameLevel.h"
 #include "core/GameTimer.h"
 #include "core/IDManager.h"
 #include "core/NetworkLink.h"
@@ -70,7 +71,8 @@ GRAPHICS::COParticleSystem* PaintParticles()
 
 CBaseObject* GameWorld()
 {
-    return MANAGER::GameWorld<CBaseObject>(MANAGER::CurrentRaceLevel());
+    MANAGER::CRaceLevel* level = MANAGER::CurrentRaceLevel();
+    return level ? level->mGameWorld : nullptr;
 }
 
 // The object that holds the ground map (its position places the map).

@@ -1,12 +1,12 @@
 #include "gameplay/Teams.h"
 
 #include "core/CurrentLevel.h"
-#include "core/HeightMapData.h"
 #include "core/WorldObject.h"
 #include "gameplay/TurretBehavior.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
 #include "render/GraphicsObject.h"
+#include "render/HeightMap.h"
 #include "render/RenderServices.h"
 #include "render/Texture.h"
 
@@ -250,7 +250,7 @@ float CTeamCoverage::GetShare(int team, int vertexCount) const
 
 float CTeamCoverage::GetPercent(int team) const
 {
-    const auto* paint = MANAGER::PaintMap<CORE::SHeightMapData>();
+    GRAPHICS::COHeightMap* paint = MANAGER::PaintMap<GRAPHICS::COHeightMap>();
     return paint ? GetShare(team, paint->VertexCount()) : 0.0f;
 }
 
@@ -294,14 +294,29 @@ CTeamBehavior::CTeamBehavior(const std::string& name, TBehaviorFunc stateFunc, i
 {
 }
 
+namespace
+{
+// The team behaviour and its world object, once: each assignment runs a
+// single time, whatever it is attached to. Null when either is missing.
+CWorldObject* RunOnce(CBehavior* self, CBaseObject* owner, int& team)
+{
+    auto* behavior = dynamic_cast<CTeamBehavior*>(self);
+    self->mRemoved = true;
+    auto* object = dynamic_cast<CWorldObject*>(owner);
+    if (!behavior || !object)
+        return nullptr;
+    team = behavior->mTeam;
+    AssignToTeam(team, object);
+    return object;
+}
+}
+
 void PlayerAssignTeam(CBehavior* self, CBaseObject* owner)
 {
-    auto* team = dynamic_cast<CTeamBehavior*>(self);
-    self->mRemoved = true;
-    auto* car = dynamic_cast<CWorldObject*>(owner);
-    if (!team || !car)
+    int team = NoTeam;
+    CWorldObject* car = RunOnce(self, owner, team);
+    if (!car)
         return;
-    AssignToTeam(team->mTeam, car);
     const int group = GetTeamID(TeamOf(car));
     PHYSICS::CRigidBody* body = car->mPhysicsObject ? car->mPhysicsObject->mBody : nullptr;
     if (body && group >= 0)
@@ -310,13 +325,9 @@ void PlayerAssignTeam(CBehavior* self, CBaseObject* owner)
 
 void TurretAssignTeam(CBehavior* self, CBaseObject* owner)
 {
-    auto* team = dynamic_cast<CTeamBehavior*>(self);
-    self->mRemoved = true;
-    auto* turret = dynamic_cast<CWorldObject*>(owner);
-    if (!team || !turret)
-        return;
-    AssignToTeam(team->mTeam, turret);
-    SetTeamSkin(team->mTeam, turret);
+    int team = NoTeam;
+    if (CWorldObject* turret = RunOnce(self, owner, team))
+        SetTeamSkin(team, turret);
 }
 
 void TurretAssignTeamNeutral(CBehavior* self, CBaseObject* owner)

@@ -2,9 +2,9 @@
 #include "core/EngineLinks.h"
 #include "core/NetworkLink.h"
 #include "core/ObjectManager.h"
+#include "net/GameMessages.h"
 #include "net/Network.h"
 
-#include <cmath>
 #include <cstdint>
 
 namespace MANAGER::ENGINES
@@ -14,65 +14,6 @@ namespace
 NETWORK::CNetwork* Network()
 {
     return CObjectManager::sManager ? dynamic_cast<NETWORK::CNetwork*>(CObjectManager::sManager->mNetwork) : nullptr;
-}
-
-// Gameplay's messages as network messages: each value goes into the element
-// of the same index, converted to that element's kind.
-bool FillMessage(const CORE::SGameMessage& in, NETWORK::CNetMessage& out)
-{
-    out.SetType(in.type);
-    if (out.ElementCount() != in.count)
-        return false;
-    for (int i = 0; i < in.count; ++i)
-    {
-        const double v = in.values[i];
-        switch (out.ElementKind(i))
-        {
-        case NETWORK::ELEMENT_S8:
-        case NETWORK::ELEMENT_U8:
-            out.SetS8(i, static_cast<std::int8_t>(in.Int(i)));
-            break;
-        case NETWORK::ELEMENT_S16:
-        case NETWORK::ELEMENT_U16:
-            out.SetS16(i, static_cast<std::int16_t>(in.Int(i)));
-            break;
-        case NETWORK::ELEMENT_S32:
-        case NETWORK::ELEMENT_U32:
-        {
-            const std::uint32_t u = v < 0.0 ? static_cast<std::uint32_t>(in.Int(i)) : in.Id(i);
-            out.SetU32(i, &u);
-            break;
-        }
-        case NETWORK::ELEMENT_F32:
-            out.SetFloat(i, static_cast<float>(v));
-            break;
-        default:
-            return false;
-        }
-    }
-    return true;
-}
-
-void ReadMessage(const NETWORK::CNetMessage& in, CORE::SGameMessage& out)
-{
-    out = CORE::SGameMessage(in.GetType());
-    for (int i = 0; i < in.ElementCount(); ++i)
-    {
-        double v = 0.0;
-        switch (in.ElementKind(i))
-        {
-        case NETWORK::ELEMENT_S8: v = in.GetS8(i); break;
-        case NETWORK::ELEMENT_U8: v = in.GetU8(i); break;
-        case NETWORK::ELEMENT_S16: v = in.GetS16(i); break;
-        case NETWORK::ELEMENT_U16: v = in.GetU16(i); break;
-        case NETWORK::ELEMENT_S32: v = in.GetS32(i); break;
-        case NETWORK::ELEMENT_U32: v = in.GetU32(i); break;
-        case NETWORK::ELEMENT_F32: v = in.GetFloat(i); break;
-        default: break;
-        }
-        if (!out.Add(v))
-            return;
-    }
 }
 
 class CGameNetworkLink : public CORE::INetworkLink
@@ -96,7 +37,7 @@ public:
         NETWORK::CNetMessage out;
         if (!network || !network->Connected())
             return;
-        if (!FillMessage(message, out))
+        if (!NETWORK::ToNetMessage(message, out))
         {
             CBaseObject::sDebugOut << "NETWORK: a message of type " << message.type
                                    << " does not fit its template; not sent." << std::endl;
@@ -110,7 +51,7 @@ public:
         NETWORK::CNetMessage in;
         if (!network || !network->ReceiveMessage(static_cast<int>(objectId), in, type))
             return false;
-        ReadMessage(in, out);
+        NETWORK::FromNetMessage(in, out);
         return true;
     }
 };

@@ -92,7 +92,7 @@ inline void WriteFile(const std::string& path, const std::string& text)
 }
 
 // A headless race level: one flat cell of ground and paint over 200 x 200
-// units, the paint spray, and the paint shot's template.
+// units, the paint spray, and the paint shot's and the flare's templates.
 class CRaceLevelTest : public ::testing::Test
 {
 protected:
@@ -115,6 +115,7 @@ protected:
               "\t[WOR [GAM [BAS \"Paint Map\" P A] (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0] \"\" \"FlatPaint\" \"\" \"\"]\n"
               "\t[WOR [GAM [BAS \"Paint Particle System\" P A] (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0] \"\" \"Spray\" \"\" \"\"]\n"
               "\t[WOR [GAM [BAS \"PaintTemplate\" P N] (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0] \"PaintShot\" \"ShotLook\" \"\" \"\"]\n"
+                  "\t[WOR [GAM [BAS \"FlareTemplate\" P N] (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0] \"Flare\" \"ShotLook\" \"\" \"\"]\n"
               "[BAS \"Collision Surfaces\" N A]\n");
         CObjectManager::SOptions headless;
         headless.createWindow = false;

@@ -5,6 +5,7 @@
 #include "gameplay/PaintBehavior.h"
 #include "gameplay/Teams.h"
 #include "gameplay/Weapons.h"
+#include "physics/RigidBodyTemplate.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
 #include "render/GraphicsObject.h"
@@ -175,10 +176,9 @@ TEST_F(ProjectileLevel, TheShooterAndOtherPaintNeverBurstAShot)
 
 TEST_F(ProjectileLevel, MissingTemplatesAndShootersWithoutATeam)
 {
-    // No turret-shot or flare template in this world, and no such kind.
+    // No turret-shot template in this world, and no such kinds.
     EXPECT_EQ(SpawnProjectile(nullptr, V3(), V3(), Red, PROJECTILE_TURRET_SHOT), nullptr);
     EXPECT_NE(TakeDebugText().find("TurretShotTemplate"), std::string::npos);
-    EXPECT_EQ(SpawnProjectile(nullptr, V3(), V3(), Red, PROJECTILE_FLARE), nullptr);
     EXPECT_EQ(SpawnProjectile(nullptr, V3(), V3(), Red, 3), nullptr);
     EXPECT_EQ(SpawnProjectile(nullptr, V3(), V3(), Red, -1), nullptr);
 
@@ -252,4 +252,38 @@ TEST_F(ProjectileLevel, AClientFollowsTheHostsShotsByTheirIds)
     Frame();
     EXPECT_EQ(mLevel->mGameWorld->FindChild(name), nullptr);
     EXPECT_TRUE(link.mSent.empty());
+}
+
+TEST_F(ProjectileLevel, AFlareSticksWhereItLandsAndSpraysItsTeamsColourForThirtySeconds)
+{
+    CWorldObject* shooter = Shooter();
+    shooter->mFlags["Team"] = 1.0f;
+    WEAPONS::Flare(shooter, 0.0f, 0);
+    auto* flare = dynamic_cast<CWorldObject*>(mLevel->mGameWorld->FindChild("Flare1"));
+    ASSERT_NE(flare, nullptr) << "named after its team";
+    ASSERT_NE(flare->mPhysicsObject, nullptr);
+    auto* particles = dynamic_cast<GRAPHICS::COParticleSystem*>(mLevel->mPaintParticles);
+    PHYSICS::CRigidBodyTemplate* still = PHYSICS::CPhysicsEngine::Instance->FindTemplate("Immobile");
+    ASSERT_NE(still, nullptr);
+
+    int frames = 0;
+    while (flare->mPhysicsObject->mBody->mTemplate != still && frames < 200)
+    {
+        Frame();
+        ++frames;
+    }
+    EXPECT_LT(frames, 200) << "the flare never landed";
+    // It sprays fifteen particles every 0.3 s (16 frames of 0.02 s hold one
+    // spray) in the blue of team 2.
+    particles->Clear();
+    for (int i = 0; i < 16; ++i)
+        Frame();
+    ASSERT_EQ(particles->Particles().size(), 15u);
+    const auto* p = particles->Particles().front();
+    EXPECT_EQ(p->colour[0], 0.0f);
+    EXPECT_GT(p->colour[2], 0.4f);
+
+    for (int i = 0; i < 1500 && mLevel->mGameWorld->FindChild("Flare1"); ++i)
+        Frame();
+    EXPECT_EQ(mLevel->mGameWorld->FindChild("Flare1"), nullptr);
 }
