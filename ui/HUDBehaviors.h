@@ -91,7 +91,8 @@ class CPaintMeterBehavior : public CBehavior
 {
 public:
     using CBehavior::CBehavior;
-    CPaintMeterBehavior(const CPaintMeterBehavior& other) = default;
+    // A copy makes a flash timer of its own.
+    CPaintMeterBehavior(const CPaintMeterBehavior& other) : CBehavior(other), mPlayer(other.mPlayer) {}
     // The flash timer goes with its meter.
     ~CPaintMeterBehavior() override;
     void Execute(CBaseObject* owner) override;

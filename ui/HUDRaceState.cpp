@@ -20,6 +20,19 @@ CWorldObject* LocalPlayer()
     return ID::CIDManager::Instance().GetLocalPlayer();
 }
 
+bool IsRacePlayer(const CWorldObject* car)
+{
+    const ID::CIDManager& ids = ID::CIDManager::Instance();
+    if (!car)
+        return false;
+    if (car == ids.GetLocalPlayer())
+        return true;
+    for (int i = 0; i < ids.GetPlayerCount(); ++i)
+        if (ids.GetPlayerByIndex(i) == car)
+            return true;
+    return false;
+}
+
 bool ReadDriverState(CWorldObject* car, bool byKey, SDriverState& out)
 {
     if (!car)

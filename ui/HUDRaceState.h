@@ -22,6 +22,9 @@ struct SColour
 
 // The local player's car, or null.
 CWorldObject* LocalPlayer();
+// Whether a car kept from an earlier frame is still one of the race's
+// players (compared by address only, so a car gone since is never read).
+bool IsRacePlayer(const CWorldObject* car);
 // The state of the car's driver, found as its driver behaviour (or, with
 // `byKey`, as its "PlayerBehavior"); false (nothing written) when the car
 // has none or its driver has no current weapon.

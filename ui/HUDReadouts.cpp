@@ -162,8 +162,7 @@ void ShowTimer(CBehavior* self, CBaseObject* owner)
 {
     auto* b = dynamic_cast<CTimerDisplayBehavior*>(self);
     GRAPHICS::COText* text = MENU::TextOf(owner);
-    // The stored car may have gone with its level: only the local car counts.
-    if (!b || !b->mPlayer || b->mPlayer != HUD::LocalPlayer() || !text)
+    if (!b || !HUD::IsRacePlayer(b->mPlayer) || !text)
         return;
     auto& flags = b->mPlayer->mFlags;
     text->mText = HUD::TimerText(flags["Minutes"], flags["Seconds"], flags["Milliseconds"]);
@@ -174,7 +173,7 @@ void ShowCurrentNozzle(CBehavior* self, CBaseObject* owner)
     auto* b = dynamic_cast<CNozzleDisplayBehavior*>(self);
     auto* item = dynamic_cast<CHUDObject*>(owner);
     HUD::SDriverState driver;
-    if (!b || !item || !b->mPlayer || b->mPlayer != HUD::LocalPlayer() || !HUD::ReadDriverState(b->mPlayer, false, driver))
+    if (!b || !item || !HUD::IsRacePlayer(b->mPlayer) || !HUD::ReadDriverState(b->mPlayer, false, driver))
         return;
     if (driver.weaponType != b->mLastWeaponType)
     {
