@@ -52,6 +52,10 @@ logged 'Starting "Hairpin Track" with 4 teams: Orange Blue Green Yellow' ||
   fail "the race did not start with the chosen level and colours"
 expect 0 0 200 200 'abs(r-g)<0.06&&abs(g-b)<0.08&&r>0.15&&r<0.5' 500 "the race's minimap"
 expect 660 0 140 40 'r>0.7&&g>0.6&&b<0.35' 30 "the lap panel's frame"
+# Team 1 drives in the chosen orange, and its paint meter shows it.
+orange='r>0.8&&g>0.3&&g<0.65&&b<0.2'
+expect 250 150 300 250 "$orange" 2000 "the player's orange car"
+expect 730 400 70 200 "$orange" 2000 "the orange paint meter"
 
 # Escape in the race: back to the main menu.
 e2e_press Escape
