@@ -46,22 +46,6 @@ void NetworkFinishedLoading();
 // Stops the network threads (before a reload rebuilds the manager).
 void StopNetwork();
 
-// What the menus' multiplayer pages ask of the network node.
-struct SServerSummary
-{
-    std::string address;
-    std::string levelName;
-    int maxPlayers = 0;
-    int maxTeams = 0;
-    int players = 0;
-};
-int NetworkServerCount();
-// False (and an empty record) for an index outside the server list.
-bool NetworkServerInfo(unsigned index, SServerSummary& out);
-bool NetworkJoin(const std::string& address, unsigned short remotePort, unsigned short localPort);
-// The session's limits, then hosting; false when hosting failed.
-bool NetworkHost(unsigned short remotePort, unsigned short localPort, int maxPlayers, int maxTeams);
-
 // Level switch.
 void ResetIds();
 void ResetTeams();

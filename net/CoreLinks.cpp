@@ -98,42 +98,4 @@ void StopNetwork()
     if (NETWORK::CNetwork* network = Network())
         network->Engine().StopThreads();
 }
-
-int NetworkServerCount()
-{
-    NETWORK::CNetwork* network = Network();
-    return network ? network->ServerCount() : 0;
-}
-
-bool NetworkServerInfo(unsigned index, SServerSummary& out)
-{
-    out = SServerSummary();
-    NETWORK::CNetwork* network = Network();
-    if (!network || network->ServerCount() <= 0 || index >= static_cast<unsigned>(network->ServerCount()))
-        return false;
-    SServerInfo info;
-    network->GetServerInfo(index, info);
-    out.address = info.GetAddress();
-    out.levelName = info.GetLevelName();
-    out.maxPlayers = info.GetMaxPlayers();
-    out.maxTeams = info.GetMaxTeams();
-    out.players = info.GetNumPlayers();
-    return true;
-}
-
-bool NetworkJoin(const std::string& address, unsigned short remotePort, unsigned short localPort)
-{
-    NETWORK::CNetwork* network = Network();
-    return network && network->Join(address, remotePort, localPort);
-}
-
-bool NetworkHost(unsigned short remotePort, unsigned short localPort, int maxPlayers, int maxTeams)
-{
-    NETWORK::CNetwork* network = Network();
-    if (!network)
-        return false;
-    network->SetMaxPlayers(maxPlayers);
-    network->SetMaxTeams(maxTeams);
-    return network->Host(remotePort, localPort);
-}
 }

@@ -2,6 +2,8 @@
 
 #include "core/BehaviorRegistry.h"
 #include "gameplay/BehaviorRegistry.h"
+#include "program/MenuNetwork.h"
+#include "ui/MenuNetwork.h"
 #include "ui/UIBehaviors.h"
 
 namespace PROGRAM
@@ -20,5 +22,6 @@ void GameBehaviorTable(BEHAVIOR::CBehaviorRegistry& registry)
 void WireEngines()
 {
     BEHAVIOR::SetBehaviorTable(&GameBehaviorTable);
+    UI::SetMenuNetwork(&NodeMenuNetwork());
 }
 }

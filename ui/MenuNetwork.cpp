@@ -4,34 +4,23 @@ namespace UI
 {
 namespace
 {
-class CNodeNetwork : public IMenuNetwork
+class CNoNetwork : public IMenuNetwork
 {
 public:
-    int ServerCount() override { return MANAGER::ENGINES::NetworkServerCount(); }
-    SServerSummary GetServer(unsigned index) override
-    {
-        SServerSummary s;
-        MANAGER::ENGINES::NetworkServerInfo(index, s);
-        return s;
-    }
-    bool Connected() override { return MANAGER::ENGINES::NetworkIsConnected(); }
-    bool Join(const std::string& address, unsigned short remotePort, unsigned short localPort) override
-    {
-        return MANAGER::ENGINES::NetworkJoin(address, remotePort, localPort);
-    }
-    bool Host(unsigned short remotePort, unsigned short localPort, int maxPlayers, int maxTeams) override
-    {
-        return MANAGER::ENGINES::NetworkHost(remotePort, localPort, maxPlayers, maxTeams);
-    }
+    int ServerCount() override { return 0; }
+    SServerSummary GetServer(unsigned) override { return {}; }
+    bool Connected() override { return false; }
+    bool Join(const std::string&, unsigned short, unsigned short) override { return false; }
+    bool Host(unsigned short, unsigned short, int, int) override { return false; }
 };
 
-CNodeNetwork sNodeNetwork;
+CNoNetwork sNoNetwork;
 IMenuNetwork* sNetwork = nullptr;
 }
 
 IMenuNetwork& MenuNetwork()
 {
-    return sNetwork ? *sNetwork : sNodeNetwork;
+    return sNetwork ? *sNetwork : sNoNetwork;
 }
 
 void SetMenuNetwork(IMenuNetwork* network)

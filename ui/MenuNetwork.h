@@ -1,14 +1,21 @@
 #pragma once
 // What the multiplayer pages ask of the network: the servers heard on the
-// LAN, joining and hosting. The game's own goes through the core's seam to
-// the network node; tests install one of their own.
-#include "core/EngineLinks.h"
-
+// LAN, joining and hosting. The network folder lies beside this one, so the
+// program installs the game's own at start-up (program/MenuNetwork.cpp);
+// tests install one of their own.
 #include <string>
 
 namespace UI
 {
-using SServerSummary = MANAGER::ENGINES::SServerSummary;
+// One session heard on the LAN, as the join page shows it.
+struct SServerSummary
+{
+    std::string address;
+    std::string levelName;
+    int maxPlayers = 0;
+    int maxTeams = 0;
+    int players = 0;
+};
 
 class IMenuNetwork
 {
@@ -23,7 +30,8 @@ public:
     virtual bool Host(unsigned short remotePort, unsigned short localPort, int maxPlayers, int maxTeams) = 0;
 };
 
-// The network the pages use; null puts the game's own back.
+// The network the pages use: the one installed, or none (no servers, and
+// hosting and joining fail). Null uninstalls.
 IMenuNetwork& MenuNetwork();
 void SetMenuNetwork(IMenuNetwork* network);
 }

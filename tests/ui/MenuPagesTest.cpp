@@ -209,14 +209,16 @@ protected:
     void SetUp() override
     {
         CMenuFixture::SetUp();
+        mPrevious = &UI::MenuNetwork();
         UI::SetMenuNetwork(&mNetwork);
     }
     void TearDown() override
     {
-        UI::SetMenuNetwork(nullptr);
+        UI::SetMenuNetwork(mPrevious);
         CMenuFixture::TearDown();
     }
     CFakeNetwork mNetwork;
+    UI::IMenuNetwork* mPrevious = nullptr;
 };
 
 TEST_F(MultiplayerPages, JoinPageBrowsesTheServersAndJoinsTheShownOne)
