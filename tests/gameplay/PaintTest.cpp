@@ -2,22 +2,28 @@
 #include "core/IDManager.h"
 #include "core/ObjectManager.h"
 #include "core/WorldObject.h"
+#include "gameplay/BehaviorRegistry.h"
 #include "gameplay/PaintBehavior.h"
 #include "gameplay/Teams.h"
 #include "gameplay/Weapons.h"
-#include "physics/RigidBodyTemplate.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
+#include "physics/RigidBodyTemplate.h"
 #include "render/GraphicsObject.h"
 #include "render/HeightMap.h"
+#include "render/Model.h"
+#include "render/ModelObject.h"
 #include "render/ParticleSystem.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/gameplay/GameplayTestSupport.h"
+#include "tools/md3/Md3Writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 using namespace BEHAVIOR;
 using GAMEPLAY_TEST::CDrivenClock;
@@ -286,4 +292,51 @@ TEST_F(ProjectileLevel, AFlareSticksWhereItLandsAndSpraysItsTeamsColourForThirty
     for (int i = 0; i < 1500 && mLevel->mGameWorld->FindChild("Flare1"); ++i)
         Frame();
     EXPECT_EQ(mLevel->mGameWorld->FindChild("Flare1"), nullptr);
+}
+
+TEST(Paint, PaintThatTouchesAModelSplashesItsNearVertices)
+{
+    PHYSICS::CPhysicsEngine engine("no-such-file.obt");
+    std::ifstream templates(std::string(TT_SOURCE_DIR) + "/data/physicstemplates.obt");
+    ASSERT_GT(engine.ReadTemplates(templates), 0);
+
+    // Three vertices: one under the paint, one 10 away, one 20 away.
+    TOOLS::SMd3Mesh mesh;
+    mesh.name = "m";
+    mesh.vertices = {{0, 0, 0, 0, 0}, {10, 0, 0, 1, 0}, {20, 0, 0, 0, 1}};
+    mesh.triangles = {0, 1, 2};
+    GRAPHICS::CRModel shape("shape", "");
+    ASSERT_TRUE(shape.LoadBytes(TOOLS::EncodeMd3(mesh)));
+    ASSERT_EQ(shape.Vertices().size(), 3u);
+
+    CWorldObject turret("Turret", {});
+    turret.SetPhysicsObject("Turret");
+    ASSERT_NE(turret.mPhysicsObject, nullptr);
+    auto* look = new GRAPHICS::COModel("look", &shape);
+    turret.LinkNewChildren(look);
+    const float old[4] = {0.2f, 0.2f, 0.2f, 0.5f};
+    for (auto& c : look->mVertexColors)
+        c = MATH::SVector4<float>(old[0], old[1], old[2], old[3]);
+
+    CWorldObject paint("Paint0000000D", shape.Vertices()[0]);
+    const float green[4] = {0, 1, 0, 1};
+    paint.LinkNewChildren(new GRAPHICS::COBase("drop", green, nullptr));
+    CWorldObject stone("Stone", shape.Vertices()[0]);
+    stone.LinkNewChildren(new GRAPHICS::COBase("grey", old, nullptr));
+    turret.mPhysicsObject->mBody->mContacts = {&stone, &paint};
+
+    std::unique_ptr<CBehavior> splash(GetBehavior("SplashModel")->Clone());
+    splash->Execute(&turret);
+    EXPECT_EQ(look->mVertexColors[0], MATH::SVector4<float>(0, 1, 0, 1));
+    // d2 = 100: w = 44/95, k = min(0.5, 1 - w).
+    const float w = 44.0f / 95.0f, k = std::min(0.5f, 1.0f - w);
+    EXPECT_NEAR(look->mVertexColors[1].y, w + k * 0.2f, 1e-5f);
+    EXPECT_NEAR(look->mVertexColors[1].x, k * 0.2f, 1e-5f);
+    EXPECT_NEAR(look->mVertexColors[1].w, std::min(w + k, 1.0f), 1e-5f);
+    EXPECT_EQ(look->mVertexColors[2], MATH::SVector4<float>(old[0], old[1], old[2], old[3]));
+
+    // Without a model or a body nothing happens.
+    CWorldObject bare("Bare", {});
+    splash->Execute(&bare);
+    splash->Execute(nullptr);
 }

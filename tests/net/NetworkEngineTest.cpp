@@ -369,6 +369,29 @@ TEST(NetworkEngine, SequencesSurviveTheWrap)
     EXPECT_EQ(got, (std::vector<int>{30, 40}));
 }
 
+TEST(NetworkEngine, ReliableDeliveryHoldsAfterALongReliableSilence)
+{
+    // Every flush takes a sequence number: 33 000 flushes with nothing
+    // reliable put the next reliable packet more than half the number space
+    // past the last one delivered, on either side of the session.
+    for (const bool fromClient : {true, false})
+    {
+        CSession s;
+        s.JoinAndApply();
+        CEngineOnNet& sender = fromClient ? s.client : s.host;
+        CEngineOnNet& receiver = fromClient ? s.host : s.client;
+        sender.engine->SendMessage(Chat("before the silence"));
+        ASSERT_TRUE(s.Until([&] { return receiver.Printed("before the silence"); }));
+        ASSERT_TRUE(s.Until([&] { return sender.engine->Peers().front().unacknowledged == 0; }));
+        for (int i = 0; i < 33000; ++i)
+            sender.engine->Flush();
+        sender.engine->SendMessage(Chat("after the silence"));
+        EXPECT_TRUE(s.Until([&] { return receiver.Printed("after the silence"); })) << fromClient;
+        // Acknowledged, and only then dropped from the resend list.
+        EXPECT_TRUE(s.Until([&] { return sender.engine->Peers().front().unacknowledged == 0; })) << fromClient;
+    }
+}
+
 TEST(NetworkEngine, HostFiltersWhatClientsMaySend)
 {
     CHandClient c;

@@ -161,6 +161,79 @@ TEST(CollisionResponse, StaticBounce)
     }
 }
 
+TEST(CollisionResponse, SpinDecidesWhetherAContactSeparates)
+{
+    PHYSICS_TEST::CWorld world;
+    // The contact lies one unit beside the centre, so the spin about z moves
+    // the contact point along the normal: its speed is v.y + w.z.
+    struct Case
+    {
+        const char* what;
+        float vy, spin;
+        bool bounces;
+    };
+    const Case cases[] = {
+        {"the centre approaches, the point leaves through spin", -10, 1, false},
+        {"the centre leaves, the point approaches through spin", 10, -1, true},
+        {"no spin, approaching", -10, 0, true},
+    };
+    for (const Case& k : cases)
+    {
+        CRigidBody* b = world.Body("Ball", {0, 0, 0});
+        b->mLinearMomentum = b->mOwner->mVelocity = {0, k.vy, 0}; // mass 1
+        b->mAngularMomentum = {0, 0, 0};
+        b->UpdateVelocities();
+        float spin = 0.0f;
+        for (float L = 1.0f; k.spin != 0.0f && std::fabs(spin) < 30.0f; L *= 2.0f)
+        {
+            b->mAngularMomentum = {0, 0, k.spin * L};
+            b->UpdateVelocities();
+            spin = b->mOwner->mAngularVelocity.z;
+        }
+        const float pointSpeed = k.vy + spin;
+        ASSERT_EQ(pointSpeed > 0.0f, !k.bounces) << k.what;
+
+        CPhysicsEngine::ApplyCollisionImpulse(StaticContact(b, {1, 0, 0}, {0, 1, 0}));
+        if (k.bounces)
+            EXPECT_GT(b->mOwner->mVelocity.y, k.vy) << k.what;
+        else
+        {
+            EXPECT_EQ(b->mOwner->mVelocity.y, k.vy) << k.what;
+            EXPECT_EQ(b->mOwner->mAngularVelocity.z, spin) << k.what;
+        }
+    }
+
+    // A pair: a spinning body whose contact point leaves the other one.
+    CRigidBody* a = world.Body("Ball", {0, 0, 0});
+    CRigidBody* other = world.Body("Ball", {0, 2, 0});
+    a->mLinearMomentum = a->mOwner->mVelocity = {0, 5, 0};
+    other->mLinearMomentum = other->mOwner->mVelocity = {0, 0, 0};
+    for (float L = 1.0f; a->mOwner->mAngularVelocity.z > -30.0f; L *= 2.0f)
+    {
+        a->mAngularMomentum = {0, 0, -L};
+        a->UpdateVelocities();
+    }
+    SContact pair = StaticContact(a, {1, 1, 0}, {0, -1, 0}); // normal from other's centre to a's
+    pair.mBodyB = other;
+    CPhysicsEngine::ApplyCollisionImpulse(pair);
+    EXPECT_EQ(a->mOwner->mVelocity.y, 5.0f);
+    EXPECT_EQ(other->mOwner->mVelocity.y, 0.0f);
+
+    // A slow contact counts as resting by its centre, but a point that leaves
+    // through spin is not pulled back either.
+    CRigidBody* r = world.Body("Ball", {0, 0, 0});
+    r->mLinearMomentum = r->mOwner->mVelocity = {0, -3, 0};
+    for (float L = 1.0f; r->mOwner->mAngularVelocity.z < 30.0f; L *= 2.0f)
+    {
+        r->mAngularMomentum = {0, 0, L};
+        r->UpdateVelocities();
+    }
+    const SContact resting = StaticContact(r, {1, 0, 0}, {0, 1, 0});
+    ASSERT_TRUE(CPhysicsEngine::IsRestingContact(resting));
+    CPhysicsEngine::ResolveRestingContact(resting);
+    EXPECT_EQ(r->mOwner->mVelocity.y, -3.0f);
+}
+
 TEST(CollisionResponse, PairBounceAndRest)
 {
     PHYSICS_TEST::CWorld world;
