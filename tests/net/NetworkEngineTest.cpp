@@ -317,8 +317,9 @@ TEST(NetworkEngine, ReliablePacketsAreDeliveredOnceAndInOrder)
     // 10, 12, 11: 12 waits until 11 has come.
     c.SendReliable(10, 0, "a");
     c.SendReliable(12, 11, "c");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(c.host.engine->Peers().front().parked, 1u);
+    // The receive thread parks it in its own time; a loaded machine may take
+    // longer than any fixed pause.
+    EXPECT_TRUE(Eventually([&] { return c.host.engine->Peers().front().parked == 1u; }));
     c.SendReliable(12, 11, "c");  // parked once only
     c.SendReliable(11, 10, "b");
     EXPECT_EQ(c.Delivered(3), (std::vector<std::string>{"a", "b", "c"}));

@@ -483,6 +483,47 @@ TEST(CollisionQuery, SegmentFindsTheNearestBody)
     EXPECT_TRUE(world.mEngine->QuerySegment({{0, 0, 0}, {100, 0, 0}}, nullptr, nullptr));
 }
 
+// The grid's answer is the walk over every body's, on random scenes: bodies
+// on the track, across its border and outside it, segments short and long,
+// inside the grid and leaving it, before and after the bodies moved.
+TEST(CollisionQuery, GridAnswersAsEveryBodyWould)
+{
+    PHYSICS_TEST::CWorld world;
+    world.Ground(16, 640, 0, nullptr, {20, 0, -10});
+    unsigned seed = 7;
+    auto random = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+    };
+    const char* templates[] = {"Ball", "Big", "Immobile", "Trio"};
+    for (int i = 0; i < 150; ++i)
+        world.Body(templates[i % 4], {random(-380, 420), random(-5, 30), random(-390, 370)});
+    int hits = 0;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int q = 0; q < 400; ++q)
+        {
+            SVector3f a(random(-360, 400), random(-5, 30), random(-370, 350));
+            const float reach = q % 10 == 0 ? 500.0f : 60.0f;
+            const SVector3f d(random(-reach, reach), random(-10, 10), random(-reach, reach));
+            if (q % 2 == 0) // through a body, to meet many
+                a = world.mBodies[static_cast<size_t>(q / 2) % world.mBodies.size()].first->mPosition - d * 0.5f;
+            const SVector3f b = a + d;
+            float fGrid = -1, fAll = -1;
+            CGameObject *hitGrid = nullptr, *hitAll = nullptr;
+            const bool grid = world.mEngine->QuerySegment({a, b}, &fGrid, &hitGrid);
+            const bool all = world.mEngine->QuerySegmentAllBodies({a, b}, &fAll, &hitAll);
+            ASSERT_EQ(grid, all) << "round " << round << " query " << q;
+            EXPECT_EQ(fGrid, fAll);
+            EXPECT_EQ(hitGrid, hitAll);
+            hits += grid;
+        }
+        for (int step = 0; step < 10; ++step)
+            world.mEngine->Step(0.0125f);
+    }
+    EXPECT_GT(hits, 500); // the probes meet bodies often enough to mean something
+}
+
 TEST(CollisionSurfaces, TrackWallsLoadFromTheLevelFile)
 {
     CBaseObject* chain = MANAGER::LoadObjectFile(std::string(TT_SOURCE_DIR) + "/data/levels/track/objects.obt");
