@@ -165,7 +165,9 @@ TEST(AIWeights, TheHeaderMustMatchAndTrailingBlanksAddNothing)
         EXPECT_EQ(w.size(), c.count) << c.text;
         EXPECT_FLOAT_EQ(maxValue, c.maxValue) << c.text;
         if (c.count == 3)
+        {
             EXPECT_FLOAT_EQ(w.back(), 1.0f) << c.text;
+        }
     }
 }
 
