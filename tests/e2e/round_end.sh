@@ -27,14 +27,27 @@ to_start() { e2e_console "cmd $car position (688,16,23)" "cmd $car resetmomentum
 hold() { xdotool keydown --window "$win" "$1" 2>/dev/null; sleep "$2"; xdotool keyup --window "$win" "$1" 2>/dev/null; }
 
 e2e_start "Tintrace Track"
-sleep 6
+sleep 4
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
 xdotool windowfocus --sync "$win" 2>/dev/null
-# A round of 40 seconds from now, through the car's own time values.
+# Once the track has loaded (its listing names the pads): a round of 40
+# seconds from now, through the car's own time values.
+listed=
+for try in $(seq 1 20); do
+  e2e_console "rem mark-load-$try" "round"
+  if e2e_log_after "mark-load-$try" | grep -q 'Pad Refill Pad'; then
+    listed=1
+    break
+  fi
+  sleep 1
+done
+[ -n "$listed" ] || fail "the track's round is not listed"
 e2e_console "cmd $car flag \"Minutes\" 0" "cmd $car flag \"Seconds\" 40" "rem mark-start" "round"
-e2e_log_after mark-start | grep -q 'Turret Main Turret0000000C (MainTurret): no team, alignment 0.00 0.00' ||
+# The first main turret listed is the one by the start.
+turret=$(e2e_log_after mark-start | grep -m1 -o 'Turret Main Turret[0-9A-F]\{8\}' | sed 's/^Turret //')
+[ -n "$turret" ] || fail "no main turret listed"
+e2e_log_after mark-start | grep -q "Turret $turret (MainTurret): no team, alignment 0.00 0.00" ||
   fail "the turret by the start is not neutral at the start"
-e2e_log_after mark-start | grep -q 'Pad Refill Pad[0-9A-F]* (RefillTankPowerup): available' || fail "no refill pad listed"
 
 # From the start, paint at the turret ahead until its alignment moves
 # towards the red team. Game time runs slower than the clock when frames
@@ -46,12 +59,12 @@ for burst in 1 2 3 4 5; do
   hold space 1.5
   sleep 0.5
   e2e_console "rem mark-fired-$burst" "round"
-  if e2e_log_after "mark-fired-$burst" | grep -m1 'Turret Main Turret0000000C' | grep -Eq 'alignment 0\.(0[1-9]|[1-9][0-9])'; then
+  if e2e_log_after "mark-fired-$burst" | grep -m1 "Turret $turret" | grep -Eq 'alignment 0\.(0[1-9]|[1-9][0-9])'; then
     moved=1
     break
   fi
 done
-[ -n "$moved" ] || fail "the turret's alignment did not move: $(e2e_log_text | grep 'Main Turret0000000C' | tail -n 1)"
+[ -n "$moved" ] || fail "the turret's alignment did not move: $(e2e_log_text | grep "$turret" | tail -n 1)"
 
 # Over the pad ahead: accelerate until the pad says it is taken.
 to_start
