@@ -7,6 +7,7 @@
 #include "core/DebugStream.h"
 #include "core/GameLevel.h"
 #include "core/ObjectManager.h"
+#include "gameplay/RoundListing.h"
 #include "gameplay/Teams.h"
 #include "platform/MessageQueue.h"
 #include "platform/WindowMessages.h"
@@ -89,6 +90,12 @@ void CommandUnpause(int, char**)
 }
 
 void CommandQuit(int, char**) { PLATFORM::PostQuitMessage(0); }
+
+void CommandRound(int, char**)
+{
+    for (const std::string& line : BEHAVIOR::RoundStateLines())
+        LibPrint(gConsole, "%s", line.c_str());
+}
 }
 
 CConsole::CConsole(int width, int height) : CBaseObject("Console", OBJECT_TYPE_NONE)
@@ -110,6 +117,8 @@ CConsole::CConsole(int width, int height) : CBaseObject("Console", OBJECT_TYPE_N
     LibAddCommand("quit", CommandQuit, nullptr);
     gConsoleCommands->SetDescription("quit", "Close the application");
     LibAddAlias("exit", "quit");
+    LibAddCommand("round", CommandRound, nullptr);
+    gConsoleCommands->SetDescription("round", "Lists the round: time left, team shares, turrets and pads");
     LibAddCommand("unpause", CommandUnpause, nullptr);
     gConsoleCommands->SetDescription("unpause", "Unpauses the game manually");
 

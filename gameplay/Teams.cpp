@@ -2,6 +2,7 @@
 
 #include "core/CurrentLevel.h"
 #include "core/WorldObject.h"
+#include "gameplay/TurretBehavior.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
 #include "render/GraphicsObject.h"
@@ -124,6 +125,7 @@ void ResetTeams()
     STeamTables& t = Tables();
     t.count = 0;
     gTeamCoverage.Clear();
+    ResetTurretBonuses(gTurretBonusCounts);
     for (int i = 0; i < MaxTeams; ++i)
     {
         t.colors[i] = TColor();
@@ -197,6 +199,7 @@ void AssignToTeam(int team, CWorldObject* object)
     AddTeam(team);
     object->mFlags["Team"] = static_cast<float>(team);
     ChooseTeamSkin(object, team);
+    OnTurretAssigned(object, team);
 }
 
 void ChooseTeamSkin(CWorldObject* object, int team)
@@ -332,5 +335,6 @@ void TurretAssignTeamNeutral(CBehavior* self, CBaseObject* owner)
     self->mRemoved = true;
     if (owner)
         owner->mFlags["Team"] = static_cast<float>(NoTeam);
+    OnTurretAssigned(dynamic_cast<CWorldObject*>(owner), NoTeam);
 }
 }

@@ -14,13 +14,27 @@
 #include "physics/ObjectTags.h"
 #include "platform/MessageQueue.h"
 #include "platform/SdlEvents.h"
+#include "program/MenuNetwork.h"
 #include "render/CoreLinks.h"
 #include "render/ObjectTags.h"
 #include "sound/CoreLinks.h"
 #include "sound/ObjectTags.h"
+#include "ui/MenuNetwork.h"
+#include "ui/UIBehaviors.h"
 
 namespace PROGRAM
 {
+namespace
+{
+// The game's keys in their fixed order, then the classes of the menu and
+// HUD keys from the folder above gameplay.
+void GameBehaviorTable(BEHAVIOR::CBehaviorRegistry& registry)
+{
+    BEHAVIOR::RegisterGameBehaviors(registry);
+    UI::RegisterUIBehaviors(registry);
+}
+}
+
 void WireEngines()
 {
     PLATFORM::SetEventSource(&PLATFORM::PollSdlEvent);
@@ -34,7 +48,8 @@ void WireEngines()
     CORE::InstallEngines(engines);
     MANAGER::InstallObjectTagRegistrations({&GRAPHICS::RegisterObjectTags, &PHYSICS::RegisterObjectTags,
                                             &SOUND::RegisterObjectTags, &AI::RegisterObjectTags});
-    BEHAVIOR::SetBehaviorTable(&BEHAVIOR::RegisterGameBehaviors);
+    BEHAVIOR::SetBehaviorTable(&GameBehaviorTable);
+    UI::SetMenuNetwork(&NodeMenuNetwork());
     MANAGER::ENGINES::SetTeamReset(&BEHAVIOR::ResetTeamsForLevel);
 }
 }
