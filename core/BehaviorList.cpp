@@ -1,8 +1,8 @@
 #include "core/BehaviorList.h"
 
 #include "core/BaseObject.h"
-#include "gameplay/Behavior.h"
-#include "gameplay/BehaviorRegistry.h"
+#include "core/Behavior.h"
+#include "core/BehaviorRegistry.h"
 
 CBehaviorList::CBehaviorList(const CBehaviorList& other)
 {

@@ -1,8 +1,8 @@
 #include "core/EngineLinks.h"
 
 #include "core/BaseObject.h"
+#include "core/BehaviorRegistry.h"
 #include "core/IDManager.h"
-#include "gameplay/BehaviorRegistry.h"
 #include "render/Font.h"
 #include "render/GraphicsEngine.h"
 

@@ -1,8 +1,7 @@
 #include "core/ObjectLinks.h"
 
+#include "core/CurrentLevel.h"
 #include "core/EngineLinks.h"
-#include "core/GameLevel.h"
-#include "core/ObjectManager.h"
 #include "render/GameWorld.h"
 #include "render/GraphicsEngine.h"
 #include "render/GraphicsObject.h"
@@ -60,10 +59,7 @@ float GraphicsRadius(CBaseObject* graphics)
 
 bool InFrustum(const MATH::SVector3<float>& centre, float radius)
 {
-    // Read through the manager at every use: the level may have switched.
-    CObjectManager* manager = CObjectManager::sManager;
-    MANAGER::CGameLevel* level = manager ? manager->mCurrentLevel : nullptr;
-    auto* world = level ? dynamic_cast<GRAPHICS::CGameWorld*>(level->mGameWorld) : nullptr;
+    auto* world = MANAGER::GameWorld<GRAPHICS::CGameWorld>();
     return world ? world->InFrustum(centre, radius) : true;
 }
 

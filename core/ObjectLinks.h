@@ -71,6 +71,9 @@ void SimulatePhysicsObject(PHYSICS::CPhysicsObject* physics);
 // The rigid body's orientation; false when there is no body.
 bool GetBodyOrientation(PHYSICS::CPhysicsObject* physics, MATH::SMatrix16& out);
 void SetBodyOrientation(PHYSICS::CPhysicsObject* physics, const MATH::SMatrix16& r);
+// The bounding radius of the rigid body's template; false when there is no
+// body or template.
+bool GetBodyRadius(PHYSICS::CPhysicsObject* physics, float& out);
 void InitBody(PHYSICS::CPhysicsObject* physics);
 // Prints the rigid body's tree; false when there is no body.
 bool DebugBody(PHYSICS::CPhysicsObject* physics, int indent);

@@ -1,37 +1,4 @@
 #pragma once
-#include <cstdint>
-#include <string>
-
-class CBaseObject;
-
-namespace BEHAVIOR
-{
-class CBehavior;
-
-// A behaviour's current state. The owner is the object that runs the
-// behaviour: a world object, a HUD object or a level, so state functions
-// check its class before they use it as one of those.
-using TBehaviorFunc = void (*)(CBehavior* self, CBaseObject* owner);
-
-// A named, prioritised piece of per-frame logic. Objects hold clones of the
-// registry's prototypes; a state function moves the behaviour on by storing
-// the next function (or null) in mStateFunc.
-class CBehavior
-{
-public:
-    CBehavior(const std::string& name, TBehaviorFunc stateFunc, int priority);
-    CBehavior(const CBehavior& other);
-    CBehavior& operator=(const CBehavior&) = delete;
-    virtual ~CBehavior();
-
-    // Runs the current state function, when there is one.
-    virtual void Execute(CBaseObject* owner);
-    // A copy of the same most-derived class.
-    virtual CBehavior* Clone();
-
-    TBehaviorFunc mStateFunc;
-    std::string mName;
-    std::int32_t mPriority;
-    bool mRemoved = false;
-};
-}
+// The behaviour base is framework and lives in the core; the game's
+// behaviours keep including it from here.
+#include "core/Behavior.h"

@@ -1,27 +1,13 @@
 #include "gameplay/BehaviorRegistry.h"
 
-#include "core/BaseObject.h"
 #include "gameplay/PlaceholderBehaviors.h"
 #include "gameplay/SupportBehaviors.h"
 #include "gameplay/Teams.h"
-
-#include <atomic>
-#include <mutex>
 
 namespace BEHAVIOR
 {
 namespace
 {
-std::mutex& RegistryMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-// Never destroyed by an exit handler: ShutdownBehaviorRegistry frees it at a
-// moment the program chooses, before the pools report their leaks.
-std::atomic<CBehaviorRegistry*> sRegistry{nullptr};
-
 template <class T>
 void Add(CBehaviorRegistry& r, const std::string& key, TBehaviorFunc func, int priority)
 {
@@ -35,152 +21,65 @@ void AddIndexed(CBehaviorRegistry& r, const std::string& key, TBehaviorFunc func
 }
 }
 
-CBehaviorRegistry::CBehaviorRegistry()
+void RegisterGameBehaviors(CBehaviorRegistry& registry)
 {
     // The state functions of these keys are written with their game logic;
     // a prototype without one runs without effect.
-    Add<CBehavior>(*this, "LocalPlayerGetID", nullptr, 0);
-    Add<CBehavior>(*this, "AIPlayerGetID", nullptr, 0);
-    Add<CBehavior>(*this, "TurretAcquireID", nullptr, 0);
-    Add<CBehavior>(*this, "GetID", nullptr, 0);
-    Add<CBehavior>(*this, "PlayerFlagsInit", nullptr, 0);
-    Add<CDriverBehavior>(*this, "PlayerBehavior", nullptr, 0);
-    Add<CRoundTimerBehavior>(*this, "RoundTimer", nullptr, 0);
+    Add<CBehavior>(registry, "LocalPlayerGetID", nullptr, 0);
+    Add<CBehavior>(registry, "AIPlayerGetID", nullptr, 0);
+    Add<CBehavior>(registry, "TurretAcquireID", nullptr, 0);
+    Add<CBehavior>(registry, "GetID", nullptr, 0);
+    Add<CBehavior>(registry, "PlayerFlagsInit", nullptr, 0);
+    Add<CDriverBehavior>(registry, "PlayerBehavior", nullptr, 0);
+    Add<CRoundTimerBehavior>(registry, "RoundTimer", nullptr, 0);
     for (int i = 0; i < MaxTeams; ++i)
     {
         const std::string n = std::to_string(i + 1);
-        AddIndexed<CTeamBehavior>(*this, "PlayerAssignTeam" + n, nullptr, 167, i);
-        AddIndexed<CTeamBehavior>(*this, "TurretAssignTeam" + n, nullptr, 167, i);
-        AddIndexed<CPercentTeamBehavior>(*this, "PercentTeam" + n, nullptr, 0, i);
+        AddIndexed<CTeamBehavior>(registry, "PlayerAssignTeam" + n, nullptr, 167, i);
+        AddIndexed<CTeamBehavior>(registry, "TurretAssignTeam" + n, nullptr, 167, i);
+        AddIndexed<CPercentTeamBehavior>(registry, "PercentTeam" + n, nullptr, 0, i);
     }
-    AddIndexed<CTeamBehavior>(*this, "TurretAssignTeamNeutral", nullptr, 167, MaxTeams);
-    Add<CPaintBehavior>(*this, "PaintBehavior", nullptr, 10);
-    Add<CPaintBehavior>(*this, "PaintSplatBehavior", nullptr, 10);
-    Add<CBehavior>(*this, "SplashModel", nullptr, 0);
-    Add<CPaintBehavior>(*this, "FlareBehavior", nullptr, 10);
-    Add<CTurretShotBehavior>(*this, "TurretShotBehavior", nullptr, 10);
-    Add<CMainTurretBehavior>(*this, "MainTurret", nullptr, -1);
-    AddIndexed<CBonusTurretBehavior>(*this, "FireRateBonusTurret", nullptr, -1, 0);
-    AddIndexed<CBonusTurretBehavior>(*this, "NumShotsBonusTurret", nullptr, -1, 1);
-    AddIndexed<CPowerupBehavior>(*this, "RefillTankPowerup", nullptr, 0, 0);
-    AddIndexed<CPowerupBehavior>(*this, "SpeedBoostPowerup", nullptr, 0, 2);
-    AddIndexed<CPowerupBehavior>(*this, "ShotgunPowerup", nullptr, 0, 3);
-    AddIndexed<CPowerupBehavior>(*this, "RainPowerup", nullptr, 0, 4);
-    AddIndexed<CPowerupBehavior>(*this, "FlarePowerup", nullptr, 0, 5);
-    AddIndexed<CPowerupBehavior>(*this, "InfinitePaintPowerup", nullptr, 0, 7);
-    Add<CBehavior>(*this, "LevelInit", nullptr, 0);
-    Add<CAIBehavior>(*this, "EasyAI", nullptr, 0);
-    Add<CBehavior>(*this, "MagneticGround", nullptr, 0);
-    Add<CBehavior>(*this, "AutoRight", nullptr, 0);
-    Add<CBehavior>(*this, "Shadowing", &Shadowing, 0);
-    Add<CEdgeBufferBehavior>(*this, "MaintainEdgeBufferLapCounter", nullptr, 0);
-    Add<CLapCounterBufferBehavior>(*this, "MaintainLapCountBuffer", nullptr, 0);
-    Add<CRelativePositionBehavior>(*this, "MaintainRelativePosition", nullptr, 0);
-    Add<CLapDisplayBehavior>(*this, "AttachPlayerToLapCounter", nullptr, 0);
-    Add<CTimerDisplayBehavior>(*this, "AttachPlayerToHudTimer", nullptr, 0);
-    Add<CNozzleDisplayBehavior>(*this, "AttachPlayerToCurrentNozzle", nullptr, 0);
-    Add<CTimerDisplayBehavior>(*this, "AttachPlayerToRoundTimer", nullptr, 0);
-    Add<CLapCounterBufferBehavior>(*this, "AttachLapTimerToLapCounter", nullptr, 0);
-    Add<CEdgeBufferBehavior>(*this, "MaintainLapTimerBuffer", nullptr, 0);
-    Add<CEdgeBufferBehavior>(*this, "MaintainPaintMeterBuffer", nullptr, 0);
-    Add<CPaintMeterBehavior>(*this, "PaintMeter", nullptr, 0);
-    Add<CHUDScaleImageBehavior>(*this, "HUDScaleImage", nullptr, 0);
-    Add<CBehavior>(*this, "MainMenuInput", nullptr, 0);
-    Add<CBehavior>(*this, "MainMenuInit", nullptr, 2);
-    Add<CSplashFadeBehavior>(*this, "ZembraSplashFade", nullptr, 0);
-    Add<CSplashFadeBehavior>(*this, "ZembraSplashFade2", nullptr, 0);
-    Add<CSplashFadeBehavior>(*this, "ZembraSplashFade3", nullptr, 0);
-    Add<CTextFlashBehavior>(*this, "StartTextFlash", nullptr, 0);
-    Add<CMainMenuButtonBehavior>(*this, "MainMenuButton", nullptr, 0);
-    Add<CBehavior>(*this, "MenuItem", nullptr, 1);
-    Add<CBehavior>(*this, "TextMenuItem", nullptr, 1);
-    Add<CBehavior>(*this, "MenuSelector", nullptr, 0);
-}
-
-CBehaviorRegistry::~CBehaviorRegistry()
-{
-    for (auto& [key, prototype] : mPrototypes)
-        delete prototype;
-    mPrototypes.clear();
-    mIDs.clear();
-    mNames.clear();
-}
-
-bool CBehaviorRegistry::Register(const std::string& key, CBehavior* prototype)
-{
-    if (!prototype)
-        return false;
-    if (mPrototypes.count(key) || mNextID == InvalidBehaviorID)
-    {
-        DebugLine("Behavior \"" + key + "\" was not registered: " +
-                  (mPrototypes.count(key) ? "the key is taken." : "no id is left."));
-        delete prototype;
-        return false;
-    }
-    mPrototypes[key] = prototype;
-    mIDs[key] = mNextID;
-    mNames[mNextID] = key;
-    ++mNextID;
-    return true;
-}
-
-CBehavior* CBehaviorRegistry::Find(const std::string& key) const
-{
-    auto it = mPrototypes.find(key);
-    return it == mPrototypes.end() ? nullptr : it->second;
-}
-
-std::uint16_t CBehaviorRegistry::FindID(const std::string& key) const
-{
-    auto it = mIDs.find(key);
-    return it == mIDs.end() ? InvalidBehaviorID : it->second;
-}
-
-CBehavior* CBehaviorRegistry::FindByID(std::uint16_t id) const
-{
-    auto it = mNames.find(id);
-    return it == mNames.end() ? nullptr : Find(it->second);
-}
-
-std::string CBehaviorRegistry::NameOfID(std::uint16_t id) const
-{
-    auto it = mNames.find(id);
-    return it == mNames.end() ? std::string() : it->second;
-}
-
-CBehaviorRegistry& gBehaviorRegistry()
-{
-    CBehaviorRegistry* r = sRegistry.load(std::memory_order_acquire);
-    if (r)
-        return *r;
-    std::lock_guard<std::mutex> lock(RegistryMutex());
-    r = sRegistry.load(std::memory_order_relaxed);
-    if (!r)
-    {
-        r = new CBehaviorRegistry();
-        sRegistry.store(r, std::memory_order_release);
-    }
-    return *r;
-}
-
-void ShutdownBehaviorRegistry()
-{
-    std::lock_guard<std::mutex> lock(RegistryMutex());
-    delete sRegistry.exchange(nullptr);
-}
-
-CBehavior* GetBehavior(const std::string& key)
-{
-    return gBehaviorRegistry().Find(key);
-}
-
-std::uint16_t GetBehaviorID(const std::string& key)
-{
-    return gBehaviorRegistry().FindID(key);
-}
-
-CBehavior* GetBehaviorByID(std::uint16_t id)
-{
-    return gBehaviorRegistry().FindByID(id);
+    AddIndexed<CTeamBehavior>(registry, "TurretAssignTeamNeutral", nullptr, 167, MaxTeams);
+    Add<CPaintBehavior>(registry, "PaintBehavior", nullptr, 10);
+    Add<CPaintBehavior>(registry, "PaintSplatBehavior", nullptr, 10);
+    Add<CBehavior>(registry, "SplashModel", nullptr, 0);
+    Add<CPaintBehavior>(registry, "FlareBehavior", nullptr, 10);
+    Add<CTurretShotBehavior>(registry, "TurretShotBehavior", nullptr, 10);
+    Add<CMainTurretBehavior>(registry, "MainTurret", nullptr, -1);
+    AddIndexed<CBonusTurretBehavior>(registry, "FireRateBonusTurret", nullptr, -1, 0);
+    AddIndexed<CBonusTurretBehavior>(registry, "NumShotsBonusTurret", nullptr, -1, 1);
+    AddIndexed<CPowerupBehavior>(registry, "RefillTankPowerup", nullptr, 0, 0);
+    AddIndexed<CPowerupBehavior>(registry, "SpeedBoostPowerup", nullptr, 0, 2);
+    AddIndexed<CPowerupBehavior>(registry, "ShotgunPowerup", nullptr, 0, 3);
+    AddIndexed<CPowerupBehavior>(registry, "RainPowerup", nullptr, 0, 4);
+    AddIndexed<CPowerupBehavior>(registry, "FlarePowerup", nullptr, 0, 5);
+    AddIndexed<CPowerupBehavior>(registry, "InfinitePaintPowerup", nullptr, 0, 7);
+    Add<CBehavior>(registry, "LevelInit", nullptr, 0);
+    Add<CAIBehavior>(registry, "EasyAI", nullptr, 0);
+    Add<CBehavior>(registry, "MagneticGround", nullptr, 0);
+    Add<CBehavior>(registry, "AutoRight", nullptr, 0);
+    Add<CBehavior>(registry, "Shadowing", &Shadowing, 0);
+    Add<CEdgeBufferBehavior>(registry, "MaintainEdgeBufferLapCounter", nullptr, 0);
+    Add<CLapCounterBufferBehavior>(registry, "MaintainLapCountBuffer", nullptr, 0);
+    Add<CRelativePositionBehavior>(registry, "MaintainRelativePosition", nullptr, 0);
+    Add<CLapDisplayBehavior>(registry, "AttachPlayerToLapCounter", nullptr, 0);
+    Add<CTimerDisplayBehavior>(registry, "AttachPlayerToHudTimer", nullptr, 0);
+    Add<CNozzleDisplayBehavior>(registry, "AttachPlayerToCurrentNozzle", nullptr, 0);
+    Add<CTimerDisplayBehavior>(registry, "AttachPlayerToRoundTimer", nullptr, 0);
+    Add<CLapCounterBufferBehavior>(registry, "AttachLapTimerToLapCounter", nullptr, 0);
+    Add<CEdgeBufferBehavior>(registry, "MaintainLapTimerBuffer", nullptr, 0);
+    Add<CEdgeBufferBehavior>(registry, "MaintainPaintMeterBuffer", nullptr, 0);
+    Add<CPaintMeterBehavior>(registry, "PaintMeter", nullptr, 0);
+    Add<CHUDScaleImageBehavior>(registry, "HUDScaleImage", nullptr, 0);
+    Add<CBehavior>(registry, "MainMenuInput", nullptr, 0);
+    Add<CBehavior>(registry, "MainMenuInit", nullptr, 2);
+    Add<CSplashFadeBehavior>(registry, "ZembraSplashFade", nullptr, 0);
+    Add<CSplashFadeBehavior>(registry, "ZembraSplashFade2", nullptr, 0);
+    Add<CSplashFadeBehavior>(registry, "ZembraSplashFade3", nullptr, 0);
+    Add<CTextFlashBehavior>(registry, "StartTextFlash", nullptr, 0);
+    Add<CMainMenuButtonBehavior>(registry, "MainMenuButton", nullptr, 0);
+    Add<CBehavior>(registry, "MenuItem", nullptr, 1);
+    Add<CBehavior>(registry, "TextMenuItem", nullptr, 1);
+    Add<CBehavior>(registry, "MenuSelector", nullptr, 0);
 }
 }

@@ -3,7 +3,7 @@
 // exists as its own class so that the registry's prototypes, and every clone
 // an object takes of them, have the class they will keep; each class moves
 // to its own file when its logic is written.
-#include "gameplay/Behavior.h"
+#include "core/Behavior.h"
 
 namespace BEHAVIOR
 {

@@ -1,7 +1,6 @@
 #include "gameplay/SupportBehaviors.h"
 
-#include "core/GameLevel.h"
-#include "core/ObjectManager.h"
+#include "core/CurrentLevel.h"
 #include "core/WorldObject.h"
 #include "render/Camera.h"
 #include "render/GameWorld.h"
@@ -19,12 +18,11 @@ bool CastsShadow(bool visible, const MATH::SVector3<float>& object, const MATH::
 void Shadowing(CBehavior*, CBaseObject* owner)
 {
     auto* object = dynamic_cast<CWorldObject*>(owner);
-    CObjectManager* manager = CObjectManager::sManager;
-    auto* level = manager ? dynamic_cast<MANAGER::CRaceLevel*>(manager->mCurrentLevel) : nullptr;
+    MANAGER::CRaceLevel* level = MANAGER::CurrentRaceLevel();
     if (!object || !level)
         return;
-    auto* ground = dynamic_cast<GRAPHICS::COHeightMap*>(level->mGroundMap);
-    auto* world = dynamic_cast<GRAPHICS::CGameWorld*>(level->mGameWorld);
+    auto* ground = MANAGER::GroundMap<GRAPHICS::COHeightMap>(level);
+    auto* world = MANAGER::GameWorld<GRAPHICS::CGameWorld>(level);
     GRAPHICS::CCamera* camera = world ? world->Camera() : nullptr;
     if (ground && camera && CastsShadow(object->IsVisible(), object->mPosition, camera->mPosition))
         ground->AddShadowCaster(object);

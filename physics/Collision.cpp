@@ -4,7 +4,7 @@
 #include "physics/RigidBodyTemplate.h"
 
 #include "core/GameObject.h"
-#include "render/HeightMap.h"
+#include "core/HeightMapData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,31 +55,31 @@ void CPhysicsEngine::GridCoordinates(const MATH::SVector3<float>& p, double& lx,
     lz = double(p.z) - mGroundOrigin.z;
 }
 
-void CPhysicsEngine::InitializeLevel(GRAPHICS::COHeightMap* groundMap, CBaseObject* collisionSurfaces)
+void CPhysicsEngine::InitializeLevel(CBaseObject* groundMap, CBaseObject* collisionSurfaces)
 {
     ClearGrid();
-    mGroundMap = groundMap;
-    mGroundObject = groundMap ? dynamic_cast<CGameObject*>(groundMap->mParent) : nullptr;
+    mGroundMap = dynamic_cast<const CORE::SHeightMapData*>(groundMap);
+    mGroundObject = mGroundMap ? dynamic_cast<CGameObject*>(groundMap->mParent) : nullptr;
     mCollisionSurfaces = collisionSurfaces;
     mState |= OBJECT_STATE_ACTIVE;
     // Every level starts from the base size, not from the last level's.
     mCellWidth = mCellDepth = BaseCellSize;
 
-    if (!groundMap)
+    if (!mGroundMap)
     {
         // A level without terrain (menus): bodies fall freely.
         sDebugOut << "PHYSICS: the level has no ground map; no collision grid." << std::endl;
         return;
     }
 
-    GRAPHICS::COHeightMap& map = *groundMap;
+    const CORE::SHeightMapData& map = *mGroundMap;
     const double extentX = double(map.mScale.x) * map.mSizeX;
     const double extentZ = double(map.mScale.z) * map.mSizeZ;
     const int nx = map.mSegmentsX, nz = map.mSegmentsZ;
     if (!(extentX > 0.0) || !(extentZ > 0.0) || !std::isfinite(extentX) || !std::isfinite(extentZ) || nx <= 0 ||
         nz <= 0 || map.mVertices.size() != static_cast<std::size_t>(map.VertexCount()))
     {
-        sDebugOut << "PHYSICS: ground map \"" << map.mName << "\" has no usable extent; no collision grid."
+        sDebugOut << "PHYSICS: ground map \"" << groundMap->mName << "\" has no usable extent; no collision grid."
                   << std::endl;
         mGroundMap = nullptr;
         return;

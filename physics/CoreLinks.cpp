@@ -1,13 +1,13 @@
 // The core's calls into the physics engine (declared by the core's engine
 // and object seams).
+#include "core/CurrentLevel.h"
 #include "core/EngineLinks.h"
-#include "core/GameLevel.h"
 #include "core/IDManager.h"
 #include "core/ObjectLinks.h"
 #include "core/WorldObject.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
-#include "render/HeightMap.h"
+#include "physics/RigidBodyTemplate.h"
 
 namespace
 {
@@ -60,7 +60,7 @@ void CPhysicsEngine::InitializeLevel(MANAGER::CRaceLevel* level)
         InitializeLevel(nullptr, nullptr);
         return;
     }
-    InitializeLevel(dynamic_cast<GRAPHICS::COHeightMap*>(level->mGroundMap), level->mCollisionSurfaces);
+    InitializeLevel(MANAGER::GroundMap<CBaseObject>(level), level->mCollisionSurfaces);
 }
 }
 
@@ -114,6 +114,14 @@ void InitBody(PHYSICS::CPhysicsObject* physics)
 {
     if (physics && physics->mBody)
         physics->mBody->Init();
+}
+
+bool GetBodyRadius(PHYSICS::CPhysicsObject* physics, float& out)
+{
+    if (!physics || !physics->mBody || !physics->mBody->mTemplate)
+        return false;
+    out = physics->mBody->mTemplate->mBoundingSphere.radius;
+    return true;
 }
 
 bool DebugBody(PHYSICS::CPhysicsObject* physics, int indent)

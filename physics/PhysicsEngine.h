@@ -11,9 +11,9 @@
 
 class CGameObject;
 
-namespace GRAPHICS
+namespace CORE
 {
-class COHeightMap;
+struct SHeightMapData;
 }
 namespace MANAGER
 {
@@ -49,10 +49,11 @@ public:
     void ResetEngine();
 
     // Builds the grid from the level's ground map and collision surfaces
-    // and turns physics on. A level without a ground map (menus) gets no
-    // grid: bodies then fall freely.
+    // and turns physics on. A level without a ground map (menus), or one
+    // whose ground map node holds no terrain data, gets no grid: bodies then
+    // fall freely.
     void InitializeLevel(MANAGER::CRaceLevel* level);
-    void InitializeLevel(GRAPHICS::COHeightMap* groundMap, CBaseObject* collisionSurfaces);
+    void InitializeLevel(CBaseObject* groundMap, CBaseObject* collisionSurfaces);
 
     CRigidBodyTemplate* FindTemplate(const std::string& name) const;
     // Reads templates and links them under the templates node; returns how
@@ -83,7 +84,7 @@ public:
     float mCellDepth = 40.0f;
     int mColumns = 0;
     int mRows = 0;
-    GRAPHICS::COHeightMap* mGroundMap = nullptr;
+    const CORE::SHeightMapData* mGroundMap = nullptr;
     // The ground map's owner ("Ground Map"); its position places the map.
     CGameObject* mGroundObject = nullptr;
     CBaseObject* mCollisionSurfaces = nullptr;

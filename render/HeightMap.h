@@ -1,4 +1,5 @@
 #pragma once
+#include "core/HeightMapData.h"
 #include "core/math/MathTypes.h"
 #include "render/GraphicsObject.h"
 
@@ -12,25 +13,14 @@ class CWorldObject;
 namespace GRAPHICS
 {
 // Height-map terrain: a regular grid of vertices whose heights come from
-// per-cell values, split into square blocks for drawing. This part holds the
-// mesh data, its construction and the grid queries; none of those touch GL.
-// Vertices take the graphics object's colour (COBase) when the map has no
-// cell colours.
-//
-// Grid space: gx grows towards local -x, gz towards local +z; vertex (i, k)
-// is entry i * (segments Z + 1) + k of the vertex arrays. Cell (c, r) is
-// entry r * segments X + c of the heights.
-class COHeightMap : public COBase
+// per-cell values, split into square blocks for drawing. The terrain's data
+// and grid queries are its SHeightMapData; this part adds the mesh's
+// construction (normals, texture coordinates, blocks, layers); none of those
+// touch GL. Vertices take the graphics object's colour (COBase) when the map
+// has no cell colours.
+class COHeightMap : public COBase, public CORE::SHeightMapData
 {
 public:
-    // The result of GetCell: the corners around a grid point and the
-    // bilinear weights of column x0 (wx) and row z0 (wz).
-    struct SCell
-    {
-        int x0, x1, z0, z1;
-        float wx, oneMinusWx, wz, oneMinusWz;
-    };
-
     // One block's run of triangle strips in mIndices.
     struct SBlockRun
     {
@@ -58,15 +48,6 @@ public:
     bool Command(const std::string& line) override;
     void PrintDebug(int indent) override;
     void ReadFile(std::istream& in) override;
-
-    // Local x, z (relative to the owner) to grid coordinates; unclamped.
-    MATH::SVector2<float> WorldToGrid(const MATH::SVector2<float>& p) const;
-    // Corners and weights of a grid point; reads no field of the map.
-    static SCell GetCell(const MATH::SVector2<float>& g);
-    // Height of the drawn surface at a grid point, clamped to the border.
-    float GetHeight(const MATH::SVector2<float>& g) const;
-    // Local position of a grid point (x and z unclamped).
-    MATH::SVector3<float> GridToWorld(const MATH::SVector2<float>& g) const;
 
     void Build();
     void SetScale(float x, float y, float z);
@@ -110,22 +91,12 @@ public:
     // The caster's rigid-body template radius; 0 without body or template.
     static float ShadowRadius(const CWorldObject* caster);
 
-    int VertexIndex(int i, int k) const { return i * (mSegmentsZ + 1) + k; }
-    int VertexCount() const { return (mSegmentsX + 1) * (mSegmentsZ + 1); }
     int BlockCount() const { return static_cast<int>(mBoundingSpheres.size()); }
 
-    float mSizeX = 0.0f;
-    float mSizeZ = 0.0f;
-    int mSegmentsX = 0;
-    int mSegmentsZ = 0;
-    std::vector<float> mHeights;
-    std::vector<MATH::SVector3<float>> mVertices;
     std::vector<MATH::SVector3<float>> mNormals;
     std::vector<MATH::SVector2<float>> mTexCoords;
-    std::vector<MATH::SVector4<float>> mColors;
     std::vector<MATH::SVector4<float>> mLayerWeights;
     std::vector<std::uint32_t> mIndices;
-    MATH::SVector3<float> mScale{1.0f, 1.0f, 1.0f};
     int mBlockSize = DefaultBlockSize;
     std::vector<unsigned int> mDisplayLists;
     // Names compiled for an earlier mesh, for the next draw to delete.

@@ -4,8 +4,6 @@
 #include "core/GameTimer.h"
 #include "core/ObjectLinks.h"
 #include "core/WorldObject.h"
-#include "physics/RigidBody.h"
-#include "physics/RigidBodyTemplate.h"
 #include "render/RaceLinks.h"
 #include "render/RenderServices.h"
 #include "render/ShaderProgram.h"
@@ -117,10 +115,10 @@ bool COHeightMap::BuildShadowMesh(const MATH::SVector3<float>& d, float r, SShad
 
 float COHeightMap::ShadowRadius(const CWorldObject* caster)
 {
-    if (!caster || !caster->mPhysicsObject || !caster->mPhysicsObject->mBody ||
-        !caster->mPhysicsObject->mBody->mTemplate)
+    float radius = 0.0f;
+    if (!caster || !CORE::GetBodyRadius(caster->mPhysicsObject, radius))
         return 0.0f;
-    return caster->mPhysicsObject->mBody->mTemplate->mBoundingSphere.radius;
+    return radius;
 }
 
 void COHeightMap::DrawShadows(const MATH::SVector3<float>& origin)

@@ -1,8 +1,9 @@
 #include "render/MiniMap.h"
 
+#include "core/CurrentLevel.h"
 #include "core/GameTimer.h"
+#include "core/ObjectLinks.h"
 #include "core/WorldObject.h"
-#include "physics/RigidBody.h"
 #include "render/HeightMap.h"
 #include "render/RaceLinks.h"
 #include "render/RenderServices.h"
@@ -133,8 +134,8 @@ void COMiniMapSurface::DrawBlip(const SBlip& blip, const COHeightMap& ground) co
         return;
 
     MATH::SVector3<float> heading(0, 0, 0);
-    if (blip.object->mPhysicsObject && blip.object->mPhysicsObject->mBody)
-        heading = blip.object->mPhysicsObject->mBody->mOrientation * MATH::SVector3<float>(1, 0, 0);
+    if (MATH::SMatrix16 orientation; CORE::GetBodyOrientation(blip.object->mPhysicsObject, orientation))
+        heading = orientation * MATH::SVector3<float>(1, 0, 0);
     const float angle = HeadingAngle(heading);
 
     const float s = blip.size;
@@ -159,9 +160,9 @@ void COMiniMapSurface::Draw()
 {
     COSurface::Draw();
     DropStaleBlips();
-    if (const COHeightMap* paint = RACE::PaintMap())
+    if (const COHeightMap* paint = MANAGER::PaintMap<COHeightMap>())
         DrawPaint(*paint);
-    const COHeightMap* ground = RACE::GroundMap();
+    const COHeightMap* ground = MANAGER::GroundMap<COHeightMap>();
     while (!mBlips.empty())
     {
         const SBlip blip = mBlips.back();

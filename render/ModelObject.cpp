@@ -1,5 +1,6 @@
 #include "render/ModelObject.h"
 
+#include "core/CurrentLevel.h"
 #include "render/Model.h"
 #include "render/RaceLinks.h"
 #include "render/RenderServices.h"
@@ -55,7 +56,7 @@ void COModel::Draw()
     if (painted)
     {
         glUniform1i(mShader->GetUniformLocation("tex"), 0);
-        COBase* paint = RACE::PaintMapGraphics();
+        COBase* paint = MANAGER::PaintMap<COBase>();
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, paint && paint->mTexture ? paint->mTexture->mGLName : 0);
         glActiveTexture(GL_TEXTURE0);

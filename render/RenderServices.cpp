@@ -1,6 +1,6 @@
 #include "render/RenderServices.h"
 
-#include "core/GameLevel.h"
+#include "core/CurrentLevel.h"
 #include "core/GameObject.h"
 #include "core/HUDObject.h"
 #include "core/IDManager.h"
@@ -103,10 +103,7 @@ void EndTransparentPass()
 
 CGameWorld* CurrentGameWorld()
 {
-    CObjectManager* manager = Manager();
-    if (!manager || !manager->mCurrentLevel)
-        return nullptr;
-    return dynamic_cast<CGameWorld*>(manager->mCurrentLevel->mGameWorld);
+    return MANAGER::GameWorld<CGameWorld>();
 }
 
 CGameObject* LocalPlayer()
@@ -141,9 +138,7 @@ const std::string& GameObjectName(const CGameObject* object)
 
 bool GroundHeight(float x, float z, float* height)
 {
-    CObjectManager* manager = Manager();
-    auto* level = manager ? dynamic_cast<MANAGER::CRaceLevel*>(manager->mCurrentLevel) : nullptr;
-    auto* map = level ? dynamic_cast<COHeightMap*>(level->mGroundMap) : nullptr;
+    auto* map = MANAGER::GroundMap<COHeightMap>();
     if (!map)
         return false;
     // Heights are relative to the object the terrain belongs to.

@@ -1,4 +1,4 @@
-#include "gameplay/Behavior.h"
+#include "core/Behavior.h"
 
 namespace BEHAVIOR
 {

@@ -2,6 +2,7 @@
 #include "core/EngineLinks.h"
 #include "core/ObjectManager.h"
 #include "platform/base/DataPath.h"
+#include "program/EngineWiring.h"
 
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ bool StartManager(const std::string& setup)
 // is told to quit (and never while a level is loading).
 int main()
 {
+    PROGRAM::WireEngines();
     const std::string home = PLATFORM::ExecutableDirectory();
     if (!home.empty() && ::chdir(home.c_str()) != 0)
         std::cerr << "Tintrace: cannot enter the data directory " << home << std::endl;
