@@ -3,10 +3,8 @@
 // for every input, so that a finding replays alone, and in a scratch
 // directory, since scripts write files.
 #include "console/ConsoleCommands.h"
-#include "console/ConsoleLibrary.h"
-#include "console/ConsoleLog.h"
 #include "platform/base/LineReader.h"
-#include "platform/base/Random.h"
+#include "tests/fuzz/ConsoleFuzzSupport.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <sstream>
@@ -14,19 +12,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
     static const FUZZ::CScratchDir scratch;
-    std::filesystem::create_directories("data/console"); // where the log starts
-    CONSOLE::LibInit(800, 600);
-    // Every printed line would otherwise grow one page for ever.
-    delete CONSOLE::gConsoleLog;
-    CONSOLE::gConsoleLog = new CONSOLE::CConsoleLog("/dev/null");
-    PLATFORM::Srand(1);
-
-    std::istringstream in(FUZZ::Text(data, size));
-    std::string line;
-    while (PLATFORM::ReadLine(in, line))
-        CONSOLE::gConsoleCommands->ExecuteLine(line);
-
-    CONSOLE::LibShutdown();
+    {
+        FUZZ::CConsoleSession session;
+        std::istringstream in(FUZZ::Text(data, size));
+        std::string line;
+        while (PLATFORM::ReadLine(in, line))
+            CONSOLE::gConsoleCommands->ExecuteLine(line);
+    }
     scratch.Clean();
     FUZZ::DrainDebugText();
     return 0;

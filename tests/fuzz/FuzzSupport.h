@@ -6,6 +6,7 @@
 #include "core/DebugStream.h"
 #include "core/MemoryManager.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -17,12 +18,20 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace FUZZ
 {
 inline std::string Text(const std::uint8_t* data, size_t size)
 {
     return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// The files InputFile wrote (never destroyed: read at exit).
+inline std::vector<std::string>* InputFileList()
+{
+    static auto* list = new std::vector<std::string>();
+    return list;
 }
 
 inline std::filesystem::path TempRoot()
@@ -33,25 +42,34 @@ inline std::filesystem::path TempRoot()
     return std::filesystem::temp_directory_path();
 }
 
-// Writes the input to this process's file with the given extension and
-// answers its path; the file is removed at exit.
-inline std::string InputFile(const std::uint8_t* data, size_t size, const std::string& extension)
+// Writes the bytes to a file (created or replaced); aborts when it cannot.
+inline void WriteFile(const std::string& path, const std::uint8_t* data, size_t size)
 {
-    static const std::string stem = (TempRoot() / ("tt_fuzz_" + std::to_string(::getpid()))).string();
-    const std::string path = stem + extension;
-    static bool cleanup = (std::atexit([] {
-                               std::error_code ignored;
-                               for (const char* e : {".png", ".bmp", ".md3", ".txt", ".bin", ".font", ".skin"})
-                                   std::filesystem::remove(stem + e, ignored);
-                           }),
-                           true);
-    (void)cleanup;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         std::abort();
     if (size && std::fwrite(data, 1, size, f) != size)
         std::abort();
     std::fclose(f);
+}
+
+// Writes the input to this process's file with the given extension and
+// answers its path; the files are removed at exit.
+inline std::string InputFile(const std::uint8_t* data, size_t size, const std::string& extension)
+{
+    static const std::string stem = (TempRoot() / ("tt_fuzz_" + std::to_string(::getpid()))).string();
+    static const bool removedAtExit = (std::atexit([] {
+                                           std::error_code ignored;
+                                           for (const std::string& path : *InputFileList())
+                                               std::filesystem::remove(path, ignored);
+                                       }),
+                                       true);
+    (void)removedAtExit;
+    const std::string path = stem + extension;
+    std::vector<std::string>& list = *InputFileList();
+    if (std::find(list.begin(), list.end(), path) == list.end())
+        list.push_back(path);
+    WriteFile(path, data, size);
     return path;
 }
 

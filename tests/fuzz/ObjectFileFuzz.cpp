@@ -1,9 +1,10 @@
 // Object files as the level loader reads a level's objects: off the main
 // thread, cloning their graphics from the test track's templates, then every
 // object cloned and listed, and every pooled object given back. The files a
-// block names resolve in a copy of the data tree without its images and
-// sounds: those have targets of their own, and building the shipped height
-// maps for every input would leave little time for the object syntax.
+// block names resolve in a copy of the data tree without its images, models
+// and sounds: those have targets of their own, and reading the shipped ones
+// (a whole height map among them) for every input would leave little time
+// for the object syntax.
 #include "core/ObjectFile.h"
 #include "core/ObjectLinks.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -37,7 +38,7 @@ struct STemplates
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    static const FUZZ::CScratchDir tree(true, {".png", ".bmp", ".wav", ".mp3"});
+    static const FUZZ::CScratchDir tree(true, {".png", ".bmp", ".md3", ".wav", ".mp3"});
     static const STemplates shipped;
     CBaseObject* templates = shipped.chain;
     const std::string text = FUZZ::Text(data, size);
