@@ -1,6 +1,7 @@
 #pragma once
 // The console library as the console targets start it: afresh for an input,
-// in a scratch directory, printing into a log that goes nowhere.
+// in a scratch directory, without its HTML log (every printed line would grow
+// one page for ever; the markup target converts lines as the log does).
 #include "console/ConsoleLibrary.h"
 #include "console/ConsoleLog.h"
 #include "platform/base/Random.h"
@@ -16,9 +17,8 @@ public:
     {
         std::filesystem::create_directories("data/console"); // where the library starts its log
         CONSOLE::LibInit(800, 600);
-        // Every printed line would otherwise grow one page for ever.
         delete CONSOLE::gConsoleLog;
-        CONSOLE::gConsoleLog = new CONSOLE::CConsoleLog("/dev/null");
+        CONSOLE::gConsoleLog = nullptr;
         PLATFORM::Srand(1);
     }
     ~CConsoleSession() { CONSOLE::LibShutdown(); }
