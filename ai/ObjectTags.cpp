@@ -1,3 +1,5 @@
+#include "ai/ObjectTags.h"
+
 #include "core/ObjectFile.h"
 
 namespace AI

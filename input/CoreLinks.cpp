@@ -1,40 +1,50 @@
-// The core's calls into the input engine (declared by the core's engine seam).
-#include "core/EngineLinks.h"
-#include "core/ObjectLinks.h"
+// The core's calls into the input engine (declared by the core's engine and
+// object seams, installed through core/EngineTable.h).
+#include "input/CoreLinks.h"
+
+#include "core/EngineTable.h"
 #include "input/Input.h"
-#include "render/GraphicsEngine.h"
 
-namespace MANAGER::ENGINES
+namespace INPUT
 {
-CBaseObject* CreateInputEngine()
+namespace
 {
-    auto* engine = new INPUT::CInputEngine();
-    // The one player source "Input" reads the keyboard and controllers from
-    // the start, so their actions reach it before any car takes it over (the
-    // driver behaviour takes the existing source instead of making one).
-    const GRAPHICS::CGraphicsEngine* graphics = GRAPHICS::CGraphicsEngine::sGraphics;
-    if (graphics && graphics->WindowOpen() && !INPUT::CPlayerInput::GetInstance())
-        engine->AddSource(new INPUT::CPlayerInput("Input", nullptr, nullptr));
-    return engine;
-}
+class CInputCoreLinks final : public CORE::IInputLinks
+{
+public:
+    CBaseObject* CreateEngine() override
+    {
+        auto* engine = new CInputEngine();
+        // The one player source "Input" reads the keyboard and controllers from
+        // the start, so their actions reach it before any car takes it over (the
+        // driver behaviour takes the existing source instead of making one).
+        if (CORE::Graphics().WindowOpen() && !CPlayerInput::GetInstance())
+            engine->AddSource(new CPlayerInput("Input", nullptr, nullptr));
+        return engine;
+    }
+
+    // The source is made here so that the network finds it by name; the driver
+    // behaviour takes it over once it reads a source of its own.
+    void GiveNetworkInput(CWorldObject*, BEHAVIOR::CBehavior*, const std::string& inputName) override
+    {
+        CInputEngine* engine = CInputEngine::Instance;
+        if (!engine || engine->FindSource(inputName))
+            return;
+        engine->AddSource(new CVirtualInput(inputName));
+    }
+
+    // The new local car starts with no control held over from the old one.
+    void GiveLocalInput(CWorldObject*, BEHAVIOR::CBehavior*) override
+    {
+        if (CPlayerInput::Instance)
+            CPlayerInput::Instance->Reset();
+    }
+};
 }
 
-namespace CORE
+CORE::IInputLinks& CoreLinks()
 {
-// The source is made here so that the network finds it by name; the driver
-// behaviour takes it over once it reads a source of its own.
-void GiveNetworkInput(CWorldObject*, BEHAVIOR::CBehavior*, const std::string& inputName)
-{
-    INPUT::CInputEngine* engine = INPUT::CInputEngine::Instance;
-    if (!engine || engine->FindSource(inputName))
-        return;
-    engine->AddSource(new INPUT::CVirtualInput(inputName));
-}
-
-// The new local car starts with no control held over from the old one.
-void GiveLocalInput(CWorldObject*, BEHAVIOR::CBehavior*)
-{
-    if (INPUT::CPlayerInput::Instance)
-        INPUT::CPlayerInput::Instance->Reset();
+    static CInputCoreLinks links;
+    return links;
 }
 }

@@ -1,54 +1,68 @@
-// The core's calls into the network engine (declared by the core's engine seam).
-#include "core/EngineLinks.h"
+// The core's calls into the network engine (declared by the core's engine
+// seam, installed through core/EngineTable.h).
+#include "net/CoreLinks.h"
+
+#include "core/EngineTable.h"
 #include "core/ObjectManager.h"
 #include "net/Network.h"
 
-namespace MANAGER::ENGINES
+namespace NETWORK
 {
 namespace
 {
-NETWORK::CNetwork* Network()
+CNetwork* Network()
 {
-    return CObjectManager::sManager ? dynamic_cast<NETWORK::CNetwork*>(CObjectManager::sManager->mNetwork) : nullptr;
-}
-}
-
-CBaseObject* CreateNetworkEngine()
-{
-    auto* network = new NETWORK::CNetwork("Network", OBJECT_TYPE_NONE, NETWORK::HostPort, NETWORK::ClientPort);
-    network->SetDeletable(false);
-    return network;
+    return CObjectManager::sManager ? dynamic_cast<CNetwork*>(CObjectManager::sManager->mNetwork) : nullptr;
 }
 
-bool NetworkIsConnected()
+class CNetworkCoreLinks final : public CORE::INetworkLinks
 {
-    NETWORK::CNetwork* network = Network();
-    return network && network->Connected();
+public:
+    CBaseObject* CreateEngine() override
+    {
+        auto* network = new CNetwork("Network", OBJECT_TYPE_NONE, HostPort, ClientPort);
+        network->SetDeletable(false);
+        return network;
+    }
+
+    bool IsConnected() override
+    {
+        CNetwork* network = Network();
+        return network && network->Connected();
+    }
+
+    void Disconnect() override
+    {
+        if (CNetwork* network = Network())
+            network->Disconnect();
+    }
+
+    // A client stays connected.
+    void LeaveHostedSession() override
+    {
+        CNetwork* network = Network();
+        if (network && network->Connected() && network->Server())
+            network->Disconnect();
+    }
+
+    void FinishedLoading() override
+    {
+        CNetwork* network = Network();
+        if (network && network->State() >= SESSION_JOINING && network->State() <= SESSION_SNAPSHOT_COMPLETE)
+            network->FinishedLoading(true);
+    }
+
+    void Stop() override
+    {
+        if (CNetwork* network = Network())
+            network->Engine().StopThreads();
+    }
+};
 }
 
-void NetworkDisconnect()
+CORE::INetworkLinks& CoreLinks()
 {
-    if (NETWORK::CNetwork* network = Network())
-        network->Disconnect();
-}
-
-void LeaveHostedSession()
-{
-    NETWORK::CNetwork* network = Network();
-    if (network && network->Connected() && network->Server())
-        network->Disconnect();
-}
-
-void NetworkFinishedLoading()
-{
-    NETWORK::CNetwork* network = Network();
-    if (network && network->State() >= 2 && network->State() <= 5)
-        network->FinishedLoading(true);
-}
-
-void StopNetwork()
-{
-    if (NETWORK::CNetwork* network = Network())
-        network->Engine().StopThreads();
+    static CNetworkCoreLinks links;
+    return links;
 }
 }

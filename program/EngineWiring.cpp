@@ -1,12 +1,37 @@
 #include "program/EngineWiring.h"
 
+#include "ai/ObjectTags.h"
+#include "console/CoreLinks.h"
 #include "core/BehaviorRegistry.h"
+#include "core/EngineTable.h"
+#include "core/ObjectFile.h"
 #include "gameplay/BehaviorRegistry.h"
+#include "input/CoreLinks.h"
+#include "net/CoreLinks.h"
+#include "physics/CoreLinks.h"
+#include "physics/ObjectTags.h"
+#include "platform/MessageQueue.h"
+#include "platform/SdlEvents.h"
+#include "render/CoreLinks.h"
+#include "render/ObjectTags.h"
+#include "sound/CoreLinks.h"
+#include "sound/ObjectTags.h"
 
 namespace PROGRAM
 {
 void WireEngines()
 {
+    PLATFORM::SetEventSource(&PLATFORM::PollSdlEvent);
+    CORE::SEngineTable engines;
+    engines.graphics = &GRAPHICS::CoreLinks();
+    engines.physics = &PHYSICS::CoreLinks();
+    engines.sound = &SOUND::CoreLinks();
+    engines.input = &INPUT::CoreLinks();
+    engines.network = &NETWORK::CoreLinks();
+    engines.console = &CONSOLE::CoreLinks();
+    CORE::InstallEngines(engines);
+    MANAGER::InstallObjectTagRegistrations({&GRAPHICS::RegisterObjectTags, &PHYSICS::RegisterObjectTags,
+                                            &SOUND::RegisterObjectTags, &AI::RegisterObjectTags});
     BEHAVIOR::SetBehaviorTable(&BEHAVIOR::RegisterGameBehaviors);
 }
 }
