@@ -21,7 +21,7 @@ deps:
 	./scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTT_FUZZ_JOBS=$(JOBS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
