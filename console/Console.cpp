@@ -7,6 +7,8 @@
 #include "core/DebugStream.h"
 #include "core/GameLevel.h"
 #include "core/ObjectManager.h"
+#include "gameplay/RoundListing.h"
+#include "gameplay/Teams.h"
 #include "platform/MessageQueue.h"
 #include "platform/WindowMessages.h"
 
@@ -56,6 +58,21 @@ void CommandCmd(int count, char** words)
         LibPrint(gConsole, "Command failed.");
 }
 
+// One line per team in play: its painted vertices and its share of the
+// track, so a session's coverage can be read from the log.
+void CommandCoverage(int, char**)
+{
+    const int teams = BEHAVIOR::GetTeamCount();
+    if (teams <= 0)
+    {
+        LibPrint(gConsole, "No teams are in play.");
+        return;
+    }
+    for (int t = 0; t < teams; ++t)
+        LibPrint(gConsole, "Team %d: %d vertices, %.4f of the track", t + 1, BEHAVIOR::gTeamCoverage.GetCount(t),
+                 static_cast<double>(BEHAVIOR::gTeamCoverage.GetPercent(t)));
+}
+
 void CommandPause(int, char**)
 {
     gConsoleVariables->SetFloat("game_autopaused", 1.0f);
@@ -73,6 +90,12 @@ void CommandUnpause(int, char**)
 }
 
 void CommandQuit(int, char**) { PLATFORM::PostQuitMessage(0); }
+
+void CommandRound(int, char**)
+{
+    for (const std::string& line : BEHAVIOR::RoundStateLines())
+        LibPrint(gConsole, "%s", line.c_str());
+}
 }
 
 CConsole::CConsole(int width, int height) : CBaseObject("Console", OBJECT_TYPE_NONE)
@@ -87,11 +110,15 @@ CConsole::CConsole(int width, int height) : CBaseObject("Console", OBJECT_TYPE_N
     LibAddAlias("ls", "loadscript");
     LibAddCommand("cmd", CommandCmd, nullptr);
     gConsoleCommands->SetDescription("cmd", "Run a command on an object");
+    LibAddCommand("coverage", CommandCoverage, nullptr);
+    gConsoleCommands->SetDescription("coverage", "Lists the painted share of each team");
     LibAddCommand("pause", CommandPause, nullptr);
     gConsoleCommands->SetDescription("pause", "Pauses the game manually");
     LibAddCommand("quit", CommandQuit, nullptr);
     gConsoleCommands->SetDescription("quit", "Close the application");
     LibAddAlias("exit", "quit");
+    LibAddCommand("round", CommandRound, nullptr);
+    gConsoleCommands->SetDescription("round", "Lists the round: time left, team shares, turrets and pads");
     LibAddCommand("unpause", CommandUnpause, nullptr);
     gConsoleCommands->SetDescription("unpause", "Unpauses the game manually");
 

@@ -7,6 +7,7 @@ class CBaseObject;
 namespace BEHAVIOR
 {
 class CBehavior;
+class CDriverBehavior;
 
 // A behaviour's current state. The owner is the object that runs the
 // behaviour: a world object, a HUD object or a level, so state functions
@@ -28,6 +29,12 @@ public:
     virtual void Execute(CBaseObject* owner);
     // A copy of the same most-derived class.
     virtual CBehavior* Clone();
+    // The driver behaviour this one is, or holds for its car (an AI driver
+    // holds one); null for every other behaviour.
+    virtual CDriverBehavior* HeldDriver() { return nullptr; }
+    // Hands a driving behaviour the input source (an input engine's node)
+    // it reads its car's controls from; the others ignore it.
+    virtual void SetInputSource(CBaseObject*) {}
 
     TBehaviorFunc mStateFunc;
     std::string mName;

@@ -61,6 +61,22 @@ bool CBehaviorRegistry::Register(const std::string& key, CBehavior* prototype)
     return true;
 }
 
+bool CBehaviorRegistry::Replace(const std::string& key, CBehavior* prototype)
+{
+    if (!prototype)
+        return false;
+    auto it = mPrototypes.find(key);
+    if (it == mPrototypes.end())
+    {
+        DebugLine("Behavior \"" + key + "\" was not replaced: the key is not registered.");
+        delete prototype;
+        return false;
+    }
+    delete it->second;
+    it->second = prototype;
+    return true;
+}
+
 CBehavior* CBehaviorRegistry::Find(const std::string& key) const
 {
     auto it = mPrototypes.find(key);

@@ -36,6 +36,9 @@ public:
     // Takes ownership of the prototype. A key already registered, or a full
     // id range, refuses it (the prototype is destroyed) and returns false.
     bool Register(const std::string& key, CBehavior* prototype);
+    // Takes ownership and puts the prototype in the place of the key's, which
+    // keeps its id. A key never registered refuses it (destroyed, false).
+    bool Replace(const std::string& key, CBehavior* prototype);
 
     CBehavior* Find(const std::string& key) const;
     // InvalidBehaviorID for a key never registered; nothing is added.

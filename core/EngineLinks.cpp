@@ -55,7 +55,16 @@ void NetworkFinishedLoading() { CORE::Network().FinishedLoading(); }
 void StopNetwork() { CORE::Network().Stop(); }
 
 void ResetIds() { ID::CIDManager::Instance().Reset(); }
-void ResetTeams() {}
+namespace
+{
+TTeamReset sTeamReset = nullptr;
+}
+void SetTeamReset(TTeamReset reset) { sTeamReset = reset; }
+void ResetTeams()
+{
+    if (sTeamReset)
+        sTeamReset();
+}
 void StopPhysics() { CORE::Physics().Stop(); }
 void ResetPhysics() { CORE::Physics().Reset(); }
 void InitializePhysicsLevel(CRaceLevel* level) { CORE::Physics().InitializeLevel(level); }

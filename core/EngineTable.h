@@ -59,6 +59,8 @@ public:
     virtual void MultMatrix(const MATH::SMatrix16&) {}
     // The current level's camera; false without one.
     virtual bool GetCamera(MATH::SVector3<float>&, MATH::SVector3<float>&, MATH::SVector3<float>&) { return false; }
+    // Points the race level's chase camera at a new car.
+    virtual void SetRacerCameraTarget(CWorldObject*) {}
 };
 
 class IPhysicsLinks

@@ -105,7 +105,10 @@ public:
     void ReadFile(std::istream& in) override;
     void Initialize() override;
 
+    // The car whose team won (null while the race is undecided), and the
+    // seconds since then; a new race level starts with neither.
     CWorldObject* mRaceDecided = nullptr;
+    double mRaceEndDelay = 0.0;
     int mMaxPlayers = 0;
     int mMaxTeams = 0;
     // Cached race children; each becomes a checked pointer of its class as

@@ -117,6 +117,14 @@ bool CIDManager::IsTurret(std::uint32_t id) const
     return std::any_of(mTurrets.begin(), mTurrets.end(), [id](const STurret& t) { return t.id == id; });
 }
 
+std::vector<CWorldObject*> CIDManager::GetTurrets() const
+{
+    std::vector<CWorldObject*> turrets;
+    for (const STurret& t : mTurrets)
+        turrets.push_back(t.obj);
+    return turrets;
+}
+
 int CIDManager::GetPlayerIndex(std::uint32_t id) const
 {
     auto it = mIndexOfID.find(id);

@@ -59,6 +59,9 @@ public:
     bool IsNetworkPlayer(std::uint32_t id) const { return mNetworkPlayers.count(id) != 0; }
     bool IsPlayer(std::uint32_t id) const;
     bool IsTurret(std::uint32_t id) const;
+    // The registered turrets in registration order (each taken out when it
+    // dies): turrets apply their bonuses to them, AI drivers choose among them.
+    std::vector<CWorldObject*> GetTurrets() const;
     int GetPlayerIndex(std::uint32_t id) const;
     std::uint32_t GetLocalPlayerID() const { return mLocalPlayerID; }
     std::uint32_t GetNextID() const { return mNextID; }

@@ -74,7 +74,11 @@ void GiveNetworkInput(CWorldObject* car, BEHAVIOR::CBehavior* driver, const std:
 {
     Input().GiveNetworkInput(car, driver, inputName);
 }
-void GiveLocalInput(CWorldObject* car, BEHAVIOR::CBehavior* driver) { Input().GiveLocalInput(car, driver); }
+void GiveLocalInput(CWorldObject* car, BEHAVIOR::CBehavior* driver)
+{
+    Input().GiveLocalInput(car, driver);
+    Graphics().SetRacerCameraTarget(car);
+}
 
 TSendWorldFN GetSendWorldFN(const std::string&)
 {

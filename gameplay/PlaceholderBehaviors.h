@@ -45,27 +45,7 @@ public:
         using TIndexedPlaceholder<Name>::TIndexedPlaceholder;                                       \
     }
 
-TT_PLACEHOLDER_BEHAVIOR(CDriverBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CRoundTimerBehavior);
-TT_INDEXED_PLACEHOLDER_BEHAVIOR(CTeamBehavior);        // index: team
-TT_INDEXED_PLACEHOLDER_BEHAVIOR(CPercentTeamBehavior); // index: team
-TT_PLACEHOLDER_BEHAVIOR(CPaintBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CTurretShotBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CMainTurretBehavior);
-TT_INDEXED_PLACEHOLDER_BEHAVIOR(CBonusTurretBehavior); // index: bonus kind
-TT_INDEXED_PLACEHOLDER_BEHAVIOR(CPowerupBehavior);     // index: pad kind
 TT_PLACEHOLDER_BEHAVIOR(CAIBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CEdgeBufferBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CLapCounterBufferBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CRelativePositionBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CLapDisplayBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CTimerDisplayBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CNozzleDisplayBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CPaintMeterBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CHUDScaleImageBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CSplashFadeBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CTextFlashBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CMainMenuButtonBehavior);
 
 #undef TT_PLACEHOLDER_BEHAVIOR
 #undef TT_INDEXED_PLACEHOLDER_BEHAVIOR

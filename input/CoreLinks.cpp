@@ -2,6 +2,7 @@
 // object seams, installed through core/EngineTable.h).
 #include "input/CoreLinks.h"
 
+#include "core/Behavior.h"
 #include "core/EngineTable.h"
 #include "input/Input.h"
 
@@ -23,21 +24,38 @@ public:
         return engine;
     }
 
-    // The source is made here so that the network finds it by name; the driver
-    // behaviour takes it over once it reads a source of its own.
-    void GiveNetworkInput(CWorldObject*, BEHAVIOR::CBehavior*, const std::string& inputName) override
+    // The source is made here, under its name, so that the host's network
+    // side and the car's new driver read the same one.
+    void GiveNetworkInput(CWorldObject*, BEHAVIOR::CBehavior* driver, const std::string& inputName) override
     {
         CInputEngine* engine = CInputEngine::Instance;
-        if (!engine || engine->FindSource(inputName))
+        if (!engine)
             return;
-        engine->AddSource(new CVirtualInput(inputName));
+        CInput* source = engine->FindSource(inputName);
+        if (!source)
+        {
+            auto* made = new CVirtualInput(inputName);
+            if (!engine->AddSource(made))
+            {
+                delete made;
+                return;
+            }
+            source = made;
+        }
+        if (driver)
+            driver->SetInputSource(source);
     }
 
     // The new local car starts with no control held over from the old one.
-    void GiveLocalInput(CWorldObject*, BEHAVIOR::CBehavior*) override
+    // Without the player source yet, the driver takes it on its first frame.
+    void GiveLocalInput(CWorldObject*, BEHAVIOR::CBehavior* driver) override
     {
-        if (CPlayerInput::Instance)
-            CPlayerInput::Instance->Reset();
+        CPlayerInput* player = CPlayerInput::GetInstance();
+        if (!player)
+            return;
+        player->Reset();
+        if (driver)
+            driver->SetInputSource(player);
     }
 };
 }

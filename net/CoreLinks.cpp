@@ -1,10 +1,14 @@
 // The core's calls into the network engine (declared by the core's engine
-// seam, installed through core/EngineTable.h).
+// seam, installed through core/EngineTable.h), and gameplay's network seam.
 #include "net/CoreLinks.h"
 
 #include "core/EngineTable.h"
+#include "core/NetworkLink.h"
 #include "core/ObjectManager.h"
+#include "net/GameMessages.h"
 #include "net/Network.h"
+
+#include <cstdint>
 
 namespace NETWORK
 {
@@ -15,6 +19,48 @@ CNetwork* Network()
     return CObjectManager::sManager ? dynamic_cast<CNetwork*>(CObjectManager::sManager->mNetwork) : nullptr;
 }
 
+class CGameNetworkLink : public CORE::INetworkLink
+{
+public:
+    CORE::TNetworkRole Role() const override
+    {
+        CNetwork* network = Network();
+        if (!network || !network->Connected())
+            return CORE::TNetworkRole::Offline;
+        return network->Server() ? CORE::TNetworkRole::Host : CORE::TNetworkRole::Client;
+    }
+    int SessionState() const override
+    {
+        CNetwork* network = Network();
+        return network ? network->State() : -1;
+    }
+    void Send(const CORE::SGameMessage& message) override
+    {
+        CNetwork* network = Network();
+        CNetMessage out;
+        if (!network || !network->Connected())
+            return;
+        if (!ToNetMessage(message, out))
+        {
+            CBaseObject::sDebugOut << "NETWORK: a message of type " << message.type
+                                   << " does not fit its template; not sent." << std::endl;
+            return;
+        }
+        network->SendMessage(out);
+    }
+    bool Receive(std::uint32_t objectId, int type, CORE::SGameMessage& out) override
+    {
+        CNetwork* network = Network();
+        CNetMessage in;
+        if (!network || !network->ReceiveMessage(static_cast<int>(objectId), in, type))
+            return false;
+        FromNetMessage(in, out);
+        return true;
+    }
+};
+
+CGameNetworkLink sGameLink;
+
 class CNetworkCoreLinks final : public CORE::INetworkLinks
 {
 public:
@@ -22,6 +68,7 @@ public:
     {
         auto* network = new CNetwork("Network", OBJECT_TYPE_NONE, HostPort, ClientPort);
         network->SetDeletable(false);
+        CORE::SetNetworkLink(&sGameLink);
         return network;
     }
 

@@ -14,12 +14,22 @@ namespace PHYSICS
 {
 CPhysicsEngine* CPhysicsEngine::Instance = nullptr;
 
-CPhysicsEngine::CPhysicsEngine() : CBaseObject("Physics Engine")
+namespace
+{
+std::uint64_t NextEngineSerial()
+{
+    static std::uint64_t serial = 0;
+    return ++serial;
+}
+}
+
+CPhysicsEngine::CPhysicsEngine() : CBaseObject("Physics Engine"), mSerial(NextEngineSerial())
 {
     Construct("Data/physicstemplates.obt");
 }
 
-CPhysicsEngine::CPhysicsEngine(const std::string& templatesFile) : CBaseObject("Physics Engine")
+CPhysicsEngine::CPhysicsEngine(const std::string& templatesFile)
+    : CBaseObject("Physics Engine"), mSerial(NextEngineSerial())
 {
     Construct(templatesFile);
 }

@@ -87,6 +87,9 @@ public:
     static CPhysicsEngine* Instance;
 
     int mNextCollisionGroup = 1;
+    // Told apart from every engine built before it in this run (a reload
+    // builds a new one whose group counter starts again).
+    const std::uint64_t mSerial;
     std::vector<GridNode> mGrid;
     float mCellWidth = 40.0f;
     float mCellDepth = 40.0f;

@@ -105,6 +105,11 @@ std::unique_ptr<CGLWindow> CGLWindow::Open(const std::string& title, WNDPROC pro
         error = std::string("Cannot make the OpenGL context current: ") + SDL_GetError();
         return nullptr;
     }
+    // Frame pacing: the per-frame rules (ammunition regain, the magnetic
+    // ground's impulse) are meant to run at the display's rate, not at
+    // whatever a fast machine can spin. A driver that refuses vertical sync
+    // leaves the loop unpaced, which is no reason to stop.
+    SDL_GL_SetSwapInterval(1);
 
     glewExperimental = GL_TRUE;
     const GLenum glew = glewInit();

@@ -3,22 +3,38 @@
 #include "ai/ObjectTags.h"
 #include "console/CoreLinks.h"
 #include "core/BehaviorRegistry.h"
+#include "core/EngineLinks.h"
 #include "core/EngineTable.h"
 #include "core/ObjectFile.h"
 #include "gameplay/BehaviorRegistry.h"
+#include "gameplay/TeamLinks.h"
 #include "input/CoreLinks.h"
 #include "net/CoreLinks.h"
 #include "physics/CoreLinks.h"
 #include "physics/ObjectTags.h"
 #include "platform/MessageQueue.h"
 #include "platform/SdlEvents.h"
+#include "program/MenuNetwork.h"
 #include "render/CoreLinks.h"
 #include "render/ObjectTags.h"
 #include "sound/CoreLinks.h"
 #include "sound/ObjectTags.h"
+#include "ui/MenuNetwork.h"
+#include "ui/UIBehaviors.h"
 
 namespace PROGRAM
 {
+namespace
+{
+// The game's keys in their fixed order, then the classes of the menu and
+// HUD keys from the folder above gameplay.
+void GameBehaviorTable(BEHAVIOR::CBehaviorRegistry& registry)
+{
+    BEHAVIOR::RegisterGameBehaviors(registry);
+    UI::RegisterUIBehaviors(registry);
+}
+}
+
 void WireEngines()
 {
     PLATFORM::SetEventSource(&PLATFORM::PollSdlEvent);
@@ -32,6 +48,8 @@ void WireEngines()
     CORE::InstallEngines(engines);
     MANAGER::InstallObjectTagRegistrations({&GRAPHICS::RegisterObjectTags, &PHYSICS::RegisterObjectTags,
                                             &SOUND::RegisterObjectTags, &AI::RegisterObjectTags});
-    BEHAVIOR::SetBehaviorTable(&BEHAVIOR::RegisterGameBehaviors);
+    BEHAVIOR::SetBehaviorTable(&GameBehaviorTable);
+    UI::SetMenuNetwork(&NodeMenuNetwork());
+    MANAGER::ENGINES::SetTeamReset(&BEHAVIOR::ResetTeamsForLevel);
 }
 }

@@ -420,33 +420,6 @@ void CSpinningCamera::Step(const SCameraInput& input)
     COrbitalCamera::Step(input);
 }
 
-// ------------------------------------------------------------ CRaceCamera
-
-CRaceCamera::CRaceCamera(const std::string& name, float radius, float verticalOffset, float angle)
-    : COrbitalCamera(name, radius, verticalOffset, angle, 0.0f)
-{
-}
-
-CRaceCamera::CRaceCamera(std::istream& in) : COrbitalCamera(SDefer{})
-{
-    mRadius = 1.0f;
-    CRaceCamera::ReadFile(in);
-    mAngularVelocity = 0.0f;
-}
-
-CBaseObject* CRaceCamera::Clone()
-{
-    return new CRaceCamera(*this);
-}
-
-void CRaceCamera::ReadFile(std::istream& in)
-{
-    ReadBlockOpening(in);
-    SkipToBaseBlock(in);
-    COrbitalCamera::ReadFile(in);
-    SkipToBlockEnd(in);
-}
-
 // ------------------------------------------------------------ CFreeCamera
 
 CFreeCamera::CFreeCamera(const std::string& name, const SVector3& position, float horizontalAngle,

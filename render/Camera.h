@@ -136,18 +136,6 @@ public:
     float mExtra = 0.0f;
 };
 
-// The chase camera behind a car.
-class CRaceCamera : public COrbitalCamera
-{
-public:
-    CRaceCamera(const std::string& name, float radius, float verticalOffset, float angle);
-    explicit CRaceCamera(std::istream& in);
-    CRaceCamera(const CRaceCamera& other) = default;
-
-    CBaseObject* Clone() override;
-    void ReadFile(std::istream& in) override;
-};
-
 // Steered by two angles with velocities and accelerations.
 class CFreeCamera : public CCamera
 {

@@ -9,6 +9,7 @@
 #include "render/GameWorld.h"
 #include "render/GraphicsEngine.h"
 #include "render/GraphicsObject.h"
+#include "render/RaceCamera.h"
 
 #include <GL/glew.h>
 
@@ -119,6 +120,8 @@ public:
         viewPoint = camera->mViewPoint;
         return true;
     }
+
+    void SetRacerCameraTarget(CWorldObject* car) override { GRAPHICS::SetRacerCameraTarget(car); }
 };
 }
 

@@ -1,6 +1,7 @@
 #include "core/ObjectFile.h"
 #include "render/Billboard.h"
 #include "render/Camera.h"
+#include "render/RaceCamera.h"
 #include "render/Font.h"
 #include "render/GameWorld.h"
 #include "render/GraphicsObject.h"

@@ -6,6 +6,10 @@ set -u
 source "$(dirname "$0")/common.bash"
 e2e_setup "$1"
 e2e_first_level "Test Track" "Tintrace Track"
+# The scene is checked from the start camera, not from the chase camera the
+# world starts with.
+sed -i 's/cameras.obt" "RacerCamera"\]/cameras.obt" "Start Camera"]/' "$work/data/levels/track/objects.obt"
+grep -q '"Start Camera"\]' "$work/data/levels/track/objects.obt" || fail "the track's world names no camera to replace"
 e2e_start "Tintrace Track"
 sleep 6
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
@@ -26,8 +30,8 @@ expect 350 300 200 60 "$asphalt" 6000 "asphalt on the track"
 expect 100 200 700 400 "$kerbred" 2000 "red kerb bands"
 expect 240 230 250 120 'r>0.5&&g>0.5&&b<0.3' 10 "the yellow car"
 expect 240 230 250 120 'b>0.5&&r<0.3&&g<0.4' 10 "the blue car"
-# The minimap in the top right: the dark ring of the track on its picture.
-expect 600 0 200 200 "$asphalt" 800 "the track's ring on the minimap"
+# The minimap in the top left: the dark ring of the track on its picture.
+expect 0 0 200 200 "$asphalt" 800 "the track's ring on the minimap"
 grep -qi "HEIGHTMAP:\|not found\|not loaded\|not built\|did not compile\|malformed" "$work/stdout.txt" "$work/stderr.txt" &&
   fail "a resource of the track failed to load"
 echo "PASS"

@@ -1,5 +1,8 @@
 #include "gameplay/BehaviorRegistry.h"
+#include "gameplay/DriverBehavior.h"
+#include "gameplay/PaintBehavior.h"
 #include "gameplay/PlaceholderBehaviors.h"
+#include "gameplay/PowerupBehavior.h"
 #include "gameplay/Teams.h"
 
 #include "core/BaseObject.h"
@@ -86,16 +89,13 @@ TEST(BehaviorRegistry, ClonesKeepClassAndFieldsOfTheirPrototype)
     {
         auto* team = dynamic_cast<BEHAVIOR::CTeamBehavior*>(BEHAVIOR::GetBehavior(c.key));
         ASSERT_NE(team, nullptr) << c.key;
-        EXPECT_EQ(team->mIndex, c.index) << c.key;
+        EXPECT_EQ(team->mTeam, c.index) << c.key;
         std::unique_ptr<BEHAVIOR::CBehavior> clone(team->Clone());
-        EXPECT_EQ(static_cast<BEHAVIOR::CTeamBehavior*>(clone.get())->mIndex, c.index);
+        EXPECT_EQ(static_cast<BEHAVIOR::CTeamBehavior*>(clone.get())->mTeam, c.index);
     }
-    auto* percent = dynamic_cast<BEHAVIOR::CPercentTeamBehavior*>(BEHAVIOR::GetBehavior("PercentTeam8"));
-    ASSERT_NE(percent, nullptr);
-    EXPECT_EQ(percent->mIndex, 7);
     auto* pad = dynamic_cast<BEHAVIOR::CPowerupBehavior*>(BEHAVIOR::GetBehavior("InfinitePaintPowerup"));
     ASSERT_NE(pad, nullptr);
-    EXPECT_EQ(pad->mIndex, 7);
+    EXPECT_EQ(pad->GetKind(), 7);
     EXPECT_NE(dynamic_cast<BEHAVIOR::CDriverBehavior*>(BEHAVIOR::GetBehavior("PlayerBehavior")), nullptr);
     EXPECT_NE(dynamic_cast<BEHAVIOR::CAIBehavior*>(BEHAVIOR::GetBehavior("EasyAI")), nullptr);
     EXPECT_NE(dynamic_cast<BEHAVIOR::CPaintBehavior*>(BEHAVIOR::GetBehavior("FlareBehavior")), nullptr);
@@ -123,6 +123,17 @@ TEST(BehaviorRegistry, RefusesADuplicateKey)
     EXPECT_EQ(r.Count(), 73u);
     EXPECT_TRUE(r.Register("Extra", new BEHAVIOR::CBehavior("Extra", nullptr, 5)));
     EXPECT_EQ(r.FindID("Extra"), 73);
+}
+
+TEST(BehaviorRegistry, ReplaceKeepsTheIdAndRefusesAnUnknownKey)
+{
+    BEHAVIOR::CBehaviorRegistry r;
+    auto* replacement = new BEHAVIOR::CBehavior("MenuItem", nullptr, 1);
+    EXPECT_TRUE(r.Replace("MenuItem", replacement));
+    EXPECT_EQ(r.Find("MenuItem"), replacement);
+    EXPECT_EQ(r.FindID("MenuItem"), 70);
+    EXPECT_FALSE(r.Replace("NoSuchBehavior", new BEHAVIOR::CBehavior("NoSuchBehavior", nullptr, 0)));
+    EXPECT_EQ(r.Count(), 73u);
 }
 
 TEST(BehaviorRegistry, ShutdownFreesThePrototypesAndALaterUseRebuilds)

@@ -70,7 +70,8 @@ TEST(WorldObjectPhysics, FallingOutOfTheWorld)
     auto make = [](const char* name, const char* tmpl) {
         auto* o = new CWorldObject(name, {0, -99.999f, 0});
         o->SetPhysicsObject(tmpl);
-        o->mPhysicsObject->mBody->mLinearMomentum = {30, 0, 0};
+        // 30 units per second, whatever the template weighs.
+        o->mPhysicsObject->mBody->mLinearMomentum = SVector3f(30, 0, 0) * o->mPhysicsObject->mBody->Mass();
         return o;
     };
     std::unique_ptr<CWorldObject> ai(make("AICar", "Car"));

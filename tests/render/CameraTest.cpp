@@ -1,4 +1,5 @@
 #include "render/Camera.h"
+#include "render/RaceCamera.h"
 
 #include "core/DebugStream.h"
 

@@ -1,0 +1,90 @@
+#pragma once
+// The game's seam to the network session. Gameplay sits below the network
+// folder, so it sends and takes its messages through here: plain records of
+// a message type and its element values in template order. The network
+// folder installs the real link when it builds its engine; tests install a
+// fake. Without a link the game is offline: role offline, nothing is sent,
+// nothing is received. Main thread only.
+#include <cstdint>
+
+namespace CORE
+{
+enum class TNetworkRole
+{
+    Offline,
+    Host,
+    Client,
+};
+
+// Message types that gameplay sends and takes (their element lists are the
+// network's templates).
+enum TGameMessage : int
+{
+    MSG_OBJECT_STATE = 0,
+    MSG_CONTROLS = 2,
+    MSG_TURRET_HEADING = 3,
+    MSG_PROJECTILE = 4,
+    MSG_REMOVE_SPLAT = 5,
+    MSG_POWERUP_PICKUP = 14,
+    MSG_PAINT_BURST = 15,
+    MSG_TURRET_PAINT_HIT = 17,
+    MSG_TURRET_TEAM = 18,
+    MSG_AMMUNITION = 19,
+    MSG_CURRENT_WEAPON = 20,
+    MSG_PLAYER_ASSIGNMENT = 21,
+};
+
+// Whether the type is one of those above (the link sends no other).
+bool IsGameMessageType(int type);
+
+// One message: its type and its elements in template order. Integers (ids
+// included) and floats are held exactly as doubles; the link converts them
+// to and from the element kinds of the type's template.
+struct SGameMessage
+{
+    static constexpr int MaxValues = 12;
+
+    int type = -1;
+    int count = 0;
+    double values[MaxValues] = {};
+
+    SGameMessage() = default;
+    explicit SGameMessage(int messageType) : type(messageType) {}
+    // Appends a value; false (nothing added) when the record is full.
+    bool Add(double value);
+    // The value of an element; 0 for an index out of range.
+    double Value(int element) const;
+    std::uint32_t Id(int element) const;
+    int Int(int element) const;
+    float Float(int element) const { return static_cast<float>(Value(element)); }
+};
+
+class INetworkLink
+{
+public:
+    virtual ~INetworkLink() = default;
+    virtual TNetworkRole Role() const = 0;
+    // The session state of the network engine (0: in session).
+    virtual int SessionState() const = 0;
+    // Queues the message for the peers (unreliable types 0-3, reliable the
+    // rest). A record that does not fit its type's template is dropped.
+    virtual void Send(const SGameMessage& message) = 0;
+    // Takes the oldest received message of that type addressed to the
+    // object id; false when there is none.
+    virtual bool Receive(std::uint32_t objectId, int type, SGameMessage& out) = 0;
+};
+
+// The link in use (null: offline). The caller keeps it alive while set.
+void SetNetworkLink(INetworkLink* link);
+INetworkLink* NetworkLink();
+
+TNetworkRole NetworkRole();
+inline bool IsHost() { return NetworkRole() == TNetworkRole::Host; }
+inline bool IsClient() { return NetworkRole() == TNetworkRole::Client; }
+// Offline or host: the machine that runs the race rules.
+inline bool RunsRaceRules() { return NetworkRole() != TNetworkRole::Client; }
+// -1 offline.
+int NetworkSessionState();
+void SendGameMessage(const SGameMessage& message);
+bool ReceiveGameMessage(std::uint32_t objectId, int type, SGameMessage& out);
+}

@@ -1,0 +1,73 @@
+#include "net/GameMessages.h"
+
+namespace NETWORK
+{
+// Gameplay names the message types it uses in the core; they are these.
+static_assert(CORE::MSG_OBJECT_STATE == MSG_OBJECT_STATE && CORE::MSG_CONTROLS == MSG_CONTROLS &&
+              CORE::MSG_TURRET_HEADING == MSG_TURRET_HEADING && CORE::MSG_PROJECTILE == MSG_PROJECTILE &&
+              CORE::MSG_REMOVE_SPLAT == MSG_REMOVE_SPLAT &&
+              CORE::MSG_POWERUP_PICKUP == MSG_POWERUP_PICKUP && CORE::MSG_PAINT_BURST == MSG_SPLAT &&
+              CORE::MSG_TURRET_PAINT_HIT == MSG_TURRET_PAINT_HIT &&
+              CORE::MSG_TURRET_TEAM == MSG_TURRET_TEAM && CORE::MSG_AMMUNITION == MSG_AMMUNITION &&
+              CORE::MSG_CURRENT_WEAPON == MSG_CURRENT_WEAPON &&
+              CORE::MSG_PLAYER_ASSIGNMENT == MSG_PLAYER_ASSIGNMENT);
+
+bool ToNetMessage(const CORE::SGameMessage& in, CNetMessage& out)
+{
+    if (!CORE::IsGameMessageType(in.type))
+        return false;
+    out.SetType(in.type);
+    if (out.ElementCount() != in.count)
+        return false;
+    for (int i = 0; i < in.count; ++i)
+    {
+        const double v = in.values[i];
+        switch (out.ElementKind(i))
+        {
+        case ELEMENT_S8:
+        case ELEMENT_U8:
+            out.SetS8(i, static_cast<std::int8_t>(in.Int(i)));
+            break;
+        case ELEMENT_S16:
+        case ELEMENT_U16:
+            out.SetS16(i, static_cast<std::int16_t>(in.Int(i)));
+            break;
+        case ELEMENT_S32:
+        case ELEMENT_U32:
+        {
+            const std::uint32_t u = v < 0.0 ? static_cast<std::uint32_t>(in.Int(i)) : in.Id(i);
+            out.SetU32(i, &u);
+            break;
+        }
+        case ELEMENT_F32:
+            out.SetFloat(i, static_cast<float>(v));
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+void FromNetMessage(const CNetMessage& in, CORE::SGameMessage& out)
+{
+    out = CORE::SGameMessage(in.GetType());
+    for (int i = 0; i < in.ElementCount(); ++i)
+    {
+        double v = 0.0;
+        switch (in.ElementKind(i))
+        {
+        case ELEMENT_S8: v = in.GetS8(i); break;
+        case ELEMENT_U8: v = in.GetU8(i); break;
+        case ELEMENT_S16: v = in.GetS16(i); break;
+        case ELEMENT_U16: v = in.GetU16(i); break;
+        case ELEMENT_S32: v = in.GetS32(i); break;
+        case ELEMENT_U32: v = in.GetU32(i); break;
+        case ELEMENT_F32: v = in.GetFloat(i); break;
+        default: break;
+        }
+        if (!out.Add(v))
+            return;
+    }
+}
+}
