@@ -2,8 +2,13 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
+# make fuzz: every fuzz target (or those in FUZZ_TARGETS) for FUZZ_TIME
+# seconds, FUZZ_JOBS at a time; findings stay in $(BUILD)/fuzz/<target>/crashes.
+FUZZ_TIME    ?= 600
+FUZZ_JOBS    ?= 4
+FUZZ_TARGETS ?=
 
-.PHONY: run test deps build build-asan unit-asan bench
+.PHONY: run test deps build build-asan unit-asan bench fuzz
 
 run: build
 	$(BUILD)/bin/Tintrace
@@ -16,7 +21,7 @@ deps:
 	./scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTT_FUZZ_JOBS=$(JOBS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
@@ -29,3 +34,6 @@ bench:
 	./scripts/install-deps bench
 	$(MAKE) build JOBS=$(JOBS)
 	./scripts/run-benchmarks $(BUILD)
+
+fuzz: build
+	./scripts/run-fuzz $(BUILD) --long $(FUZZ_TIME) --jobs $(FUZZ_JOBS) $(FUZZ_TARGETS)

@@ -615,8 +615,9 @@ bool CConsoleCommandManager::LoadScript(const char* file)
         LibPrint(gConsole, "^1Unable to run %s: scripts are nested too deeply.", file);
         return false;
     }
+    // A folder opens like a file and only fails when read.
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in || !PLATFORM::DataFileExists(path))
     {
         LibPrint(gConsole, "^1Unable to open file %s", file);
         return false;

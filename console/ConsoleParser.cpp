@@ -4,8 +4,6 @@
 #include "platform/base/DataPath.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace CONSOLE
 {
@@ -14,14 +12,10 @@ bool CConsoleParser::Open(const char* file)
     Reset();
     if (!file || !*file)
         return false;
-    std::ifstream in(PLATFORM::ResolveDataPath(file), std::ios::binary);
-    if (!in)
+    std::string data;
+    if (!PLATFORM::ReadDataFile(file, data))
         return false;
-    std::ostringstream data;
-    data << in.rdbuf();
-    if (in.bad())
-        return false;
-    OpenText(data.str(), file);
+    OpenText(data, file);
     return true;
 }
 

@@ -66,6 +66,20 @@ bool CConsoleSkin::ReadInts(int* out, int count)
     return p.NextToken(true) && p.Expect("}");
 }
 
+bool CConsoleSkin::FitsMap(int w, int h) const
+{
+    // Without a map every piece is transparent; it may still not ask for
+    // more than any map could hold.
+    constexpr int UnmappedSide = 4096;
+    const int mapW = mMap.width > 0 ? mMap.width : UnmappedSide;
+    const int mapH = mMap.height > 0 ? mMap.height : UnmappedSide;
+    if (w <= mapW && h <= mapH)
+        return true;
+    LibPrint(gConsole, "%s (line %d) : the piece is larger than the skin map (%d x %d).",
+             mParser->FileName().c_str(), mParser->LineNumber(), mapW, mapH);
+    return false;
+}
+
 bool CConsoleSkin::ReadCorner(int& corner)
 {
     CConsoleParser& p = *mParser;
@@ -108,6 +122,8 @@ CConsoleSkin::TEntry CConsoleSkin::ReadLookEntry(TItem& item, const std::string&
                      mParser->LineNumber());
             return TEntry::Failed;
         }
+        if (!FitsMap(v[0], v[1]))
+            return TEntry::Failed;
         for (SSkinRect& look : item.looks)
         {
             look.w = v[0];
@@ -233,7 +249,7 @@ bool CConsoleSkin::ReadTitle(SSkinTitleBar& title)
         {
             if (!ReadInts(v, 4))
                 return false;
-            if (v[2] <= 0 || v[3] <= 0)
+            if (v[2] <= 0 || v[3] <= 0 || !FitsMap(v[2], v[3]))
                 return false;
             title.map = std::make_unique<SSkinRect>();
             title.map->x = v[0];
@@ -306,7 +322,7 @@ bool CConsoleSkin::ReadScrollBar(SSkinScrollBar& bar)
         if (word == "BACKGROUND")
         {
             int v[4] = {0, 0, 0, 0};
-            if (!ReadInts(v, 4))
+            if (!ReadInts(v, 4) || !FitsMap(v[2], v[3]))
                 return false;
             bar.background.x = v[0];
             bar.background.y = v[1];

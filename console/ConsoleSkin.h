@@ -210,6 +210,9 @@ private:
     bool ReadInts(int* out, int count);
     bool ReadCorner(int& corner);
     void Cut(SSkinRect& rect);
+    // False, with the file's line, when a piece of that size would be larger
+    // than the map it is cut from.
+    bool FitsMap(int w, int h) const;
     void Place(int corner, int ox, int oy, int& outX, int& outY) const;
     void DrawPiece(const SSkinRect& look, int x, int y, int w, int h, bool tiled) const;
     void DrawButton(const SSkinButton& b) const;

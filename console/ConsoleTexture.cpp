@@ -70,13 +70,14 @@ SConsoleImage SConsoleImage::Cut(int x, int y, int w, int h) const
     piece.height = std::max(h, 0);
     piece.sourceBytesPerPixel = 4;
     piece.pixels.assign(static_cast<std::size_t>(piece.width) * piece.height * 4, 0);
+    // In 64 bits: a position from a file may lie anywhere in the int range.
     for (int row = 0; row < piece.height; ++row)
     {
-        const int sy = y + row;
+        const std::int64_t sy = static_cast<std::int64_t>(y) + row;
         if (sy < 0 || sy >= height)
             continue;
         const int from = std::max(x, 0);
-        const int to = std::min(x + piece.width, width);
+        const int to = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(x) + piece.width, width));
         if (from >= to)
             continue;
         std::memcpy(&piece.pixels[(static_cast<std::size_t>(row) * piece.width + (from - x)) * 4],

@@ -494,7 +494,11 @@ void CBaseObject::ReadFile(std::istream& in)
     {
         if (letter == 'C') mType |= OBJECT_TYPE_MANAGER;
         if (letter == 'P') mType |= OBJECT_TYPE_WORLD;
-        if (letter == 'A') mType |= OBJECT_TYPE_BORROWS;
+        // Only the program's own "Memory Managers" node borrows its
+        // children; a file that asked for it would have every child the
+        // loader attaches (and every clone's copies) never freed.
+        if (letter == 'A')
+            DebugLine("Object \"" + mName + "\": the type letter A cannot be set from a file; it is ignored.");
     }
     mState = 0;
     for (char letter : ReadLetterRun(in))

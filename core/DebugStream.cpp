@@ -4,7 +4,18 @@ namespace CORE
 {
 namespace
 {
-thread_local std::string tPending;
+// A thread's characters wait here until their line ends. The main thread's
+// thread-locals die at exit before the pools, whose leak reports still
+// write: once a thread's line is gone (tPendingGone, which has no destructor
+// and so outlives it), that thread writes straight into the shared text.
+thread_local bool tPendingGone = false;
+
+struct SPending
+{
+    std::string text;
+    ~SPending();
+};
+thread_local SPending tPending;
 
 struct SDebugStream
 {
@@ -20,18 +31,33 @@ SDebugStream& Instance()
 }
 }
 
+SPending::~SPending()
+{
+    // What the thread wrote without ending its line is kept, not lost.
+    Instance().buffer.CommitText(text);
+    tPendingGone = true;
+}
+
+void CDebugStreamBuf::CommitText(const std::string& text)
+{
+    if (text.empty())
+        return;
+    std::lock_guard<std::mutex> lock(mMutex);
+    mText += text;
+}
+
 void CDebugStreamBuf::CommitPendingLocked()
 {
-    if (!tPending.empty())
+    if (!tPendingGone && !tPending.text.empty())
     {
-        mText += tPending;
-        tPending.clear();
+        mText += tPending.text;
+        tPending.text.clear();
     }
 }
 
 void CDebugStreamBuf::CommitPending()
 {
-    if (tPending.empty())
+    if (tPendingGone || tPending.text.empty())
         return;
     std::lock_guard<std::mutex> lock(mMutex);
     CommitPendingLocked();
@@ -41,7 +67,13 @@ CDebugStreamBuf::int_type CDebugStreamBuf::overflow(int_type c)
 {
     if (traits_type::eq_int_type(c, traits_type::eof()))
         return traits_type::not_eof(c);
-    tPending += traits_type::to_char_type(c);
+    const char ch = traits_type::to_char_type(c);
+    if (tPendingGone)
+    {
+        CommitText(std::string(1, ch));
+        return c;
+    }
+    tPending.text += ch;
     if (c == '\n')
         CommitPending();
     return c;
@@ -49,8 +81,13 @@ CDebugStreamBuf::int_type CDebugStreamBuf::overflow(int_type c)
 
 std::streamsize CDebugStreamBuf::xsputn(const char* s, std::streamsize n)
 {
-    tPending.append(s, static_cast<size_t>(n));
-    if (tPending.find('\n') != std::string::npos)
+    if (tPendingGone)
+    {
+        CommitText(std::string(s, static_cast<size_t>(n)));
+        return n;
+    }
+    tPending.text.append(s, static_cast<size_t>(n));
+    if (tPending.text.find('\n') != std::string::npos)
         CommitPending();
     return n;
 }

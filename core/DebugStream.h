@@ -18,6 +18,9 @@ public:
     std::string Drain();
     // Starts the text afresh once everything has been read.
     void ResetIfDrained();
+    // Appends text to the shared text directly (a thread whose own line is
+    // already gone, at exit).
+    void CommitText(const std::string& text);
 
 protected:
     int_type overflow(int_type c) override;

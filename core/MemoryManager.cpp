@@ -12,6 +12,17 @@ CBaseObject* gManagerList = nullptr;
 namespace
 {
 std::atomic<bool> sLeakFileStarted{false};
+std::atomic<std::int64_t> sPooledInUse{0};
+}
+
+std::int64_t PooledObjectsInUse()
+{
+    return sPooledInUse.load();
+}
+
+void CountPooledObjects(int change)
+{
+    sPooledInUse.fetch_add(change);
 }
 
 void RegisterPool(CBaseObject* pool)

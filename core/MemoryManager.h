@@ -23,6 +23,12 @@ void WriteLeakReport();
 // For tests: the next report starts the file afresh.
 void ResetLeakReportFile();
 
+// Slots every pool has handed out and not taken back: tests compare it before
+// and after work that must give back what it took (pooled objects stay
+// reachable, so a leak checker never reports them).
+std::int64_t PooledObjectsInUse();
+void CountPooledObjects(int change);
+
 // A pool of fixed-size slots for one class, handed out from pages of N
 // slots. Only allocations of exactly sizeof(T) are served from the pool;
 // derived classes that are larger fall back to the heap.
@@ -63,6 +69,7 @@ public:
         if (mDebugFill)
             std::memset(static_cast<void*>(slot), 0xBB, sizeof(SSlot));
         ++mAllocations;
+        CountPooledObjects(1);
         return slot;
     }
 
@@ -77,6 +84,7 @@ public:
         slot->next = mFree;
         mFree = slot;
         ++mDeallocations;
+        CountPooledObjects(-1);
     }
 
     // operator new / delete of a pooled class.

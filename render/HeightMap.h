@@ -33,6 +33,9 @@ public:
 
     static constexpr int DefaultBlockSize = 4;
     static constexpr std::size_t MaxLayers = 4;
+    // Cells a side may have at most: the mesh is built whole, and a small
+    // file can hold an image of 4096 a side (over a gigabyte of mesh).
+    static constexpr int MaxSide = 1024;
 
     COHeightMap(const std::string& name, float sizeX, float sizeZ, int segmentsX, int segmentsZ,
                 const std::vector<float>& heights);

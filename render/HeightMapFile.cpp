@@ -50,6 +50,14 @@ bool COHeightMap::LoadImages(const std::string& heightFile, const std::string& c
             MakeFlat();
             ok = false;
         }
+        else if (h.image.width > MaxSide || h.image.height > MaxSide)
+        {
+            sDebugOut << "HEIGHTMAP: height image \"" << heightFile << "\" is " << h.image.width << "x"
+                      << h.image.height << ", more than " << MaxSide << " cells a side; using one flat cell."
+                      << std::endl;
+            MakeFlat();
+            ok = false;
+        }
         else
         {
             mSegmentsX = h.image.width;

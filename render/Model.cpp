@@ -5,8 +5,6 @@
 
 #include <GL/glew.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -45,15 +43,14 @@ void CRModel::Clear()
 bool CRModel::Load(const std::string& file)
 {
     mSourceFile = file;
-    std::ifstream in(PLATFORM::ResolveDataPath(file), std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!PLATFORM::ReadDataFile(file, text))
     {
         Clear();
         DebugLine("Cannot open the model \"" + file + "\".");
         return false;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!LoadBytes(bytes))
+    if (!LoadBytes(std::vector<std::uint8_t>(text.begin(), text.end())))
     {
         DebugLine("The model \"" + file + "\" is malformed; it is left empty.");
         return false;

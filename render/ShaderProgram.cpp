@@ -3,8 +3,6 @@
 #include "platform/GLWindow.h"
 #include "platform/base/DataPath.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace GRAPHICS
@@ -155,13 +153,12 @@ bool CRShaderProgram::LoadShaderFile(const std::string& file)
     mLinked = false;
     if (!mProgram)
         return false;
-    std::ifstream in(PLATFORM::ResolveDataPath(file), std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!PLATFORM::ReadDataFile(file, text))
     {
         DebugLine("Cannot open the shader file \"" + file + "\".");
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const SShaderSources sources = ExtractShaderSources(text);
     if (!sources.hasVertex || !sources.hasFragment)
     {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <strings.h>
 #include <vector>
 
@@ -124,6 +125,30 @@ bool DataFileExists(const std::string& path)
     struct stat st;
     const std::string p = ResolveDataPath(path);
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ReadDataFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    std::FILE* file = std::fopen(ResolveDataPath(path).c_str(), "rb");
+    if (!file)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+    char chunk[65536];
+    while (ok)
+    {
+        const size_t got = std::fread(chunk, 1, sizeof chunk, file);
+        bytes.append(chunk, got);
+        if (got < sizeof chunk)
+            ok = !std::ferror(file);
+        if (got < sizeof chunk)
+            break;
+    }
+    std::fclose(file);
+    if (!ok)
+        bytes.clear();
+    return ok;
 }
 
 std::string ExecutableDirectory()

@@ -20,6 +20,11 @@ std::string FolderOf(const std::string& path);
 // True when the resolved path names an existing regular file.
 bool DataFileExists(const std::string& path);
 
+// Reads a whole data file (the path goes through ResolveDataPath). False,
+// with `bytes` empty, when the path names no regular file (a directory
+// opens like a file but cannot be read) or when reading fails part way.
+bool ReadDataFile(const std::string& path, std::string& bytes);
+
 // Directory of the running executable ("" when it cannot be found).
 std::string ExecutableDirectory();
 }

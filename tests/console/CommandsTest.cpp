@@ -208,6 +208,8 @@ TEST_F(ConsoleCommands, ScriptsRecordSaveAndLoad)
     EXPECT_EQ(ReadFile("out.txt"), "one a\ntwo b\none c\none x\ntwo y\n");
 
     EXPECT_TRUE(Contains(Run("loadscript missing.txt"), "^1Unable to open file missing.txt"));
+    // A folder opens like a file but cannot be read.
+    EXPECT_TRUE(Contains(Run("loadscript data"), "^1Unable to open file data"));
     EXPECT_TRUE(Contains(Run("ls"), "\"ls\" : ^5Command not found"));
 }
 

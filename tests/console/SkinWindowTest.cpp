@@ -99,6 +99,44 @@ TEST_F(ConsoleSkin, BrokenFilesFailAndMeasureNothing)
     EXPECT_FALSE(none.Load("missing.skin", 1, 1, nullptr));
 }
 
+// A piece larger than the map it is cut from would only ask for memory (a
+// DIMS of 100000 x 100000 is 40 GB of pixels).
+TEST_F(ConsoleSkin, PiecesLargerThanTheMapAreRefusedWithTheirLine)
+{
+    const std::string start = "SKIN_MAP map.tga\nTITLE_BAR { TITLE_BORDER TOP }\n";
+    const std::string border = "BORDER { TOP_BORDER { DIMS { 8 20 } } }\n";
+    for (const std::string& piece : {std::string("CLOSE_BUTTON {\n DIMS { 100000 100000 } }\n"),
+                                     std::string("CLOSE_BUTTON {\n DIMS { 257 4 } }\n"),
+                                     std::string("TITLE_BAR {\n TITLE_MAP { 0 0 4 97 } }\n"),
+                                     std::string("VSCROLL_BAR {\n BACKGROUND { 0 0 100000 100000 } }\n")})
+    {
+        CConsoleSkin skin;
+        const int before = gConsole->OutputCount();
+        EXPECT_FALSE(LoadText(skin, start + border + piece)) << piece;
+        EXPECT_EQ(skin.Status(), 2) << piece;
+        ASSERT_GT(gConsole->OutputCount(), before) << piece;
+        EXPECT_EQ(gConsole->OutputLine(gConsole->OutputCount() - 1).Text(),
+                  "test.skin (line 5) : the piece is larger than the skin map (256 x 96).")
+            << piece;
+    }
+    // The whole map is still a piece.
+    CConsoleSkin whole;
+    EXPECT_TRUE(LoadText(whole, start + border + "CLOSE_BUTTON { DIMS { 256 96 } }\n"));
+}
+
+// Positions are only clamped to the int range, so a look far outside the
+// map must not overflow when its size is added.
+TEST_F(ConsoleSkin, LooksFarOutsideTheMapAreTransparent)
+{
+    CConsoleSkin skin;
+    ASSERT_TRUE(LoadText(skin, std::string(MinimalSkin) +
+                                   "MAXIMISE_BUTTON{ACTIVE{8099999999 4}INACTIVE{4 -8099999999}DIMS{4 4}}\n"));
+    const SSkinButton* button = skin.Button(1);
+    ASSERT_NE(button, nullptr);
+    for (int look = 0; look < 2; ++look)
+        EXPECT_EQ(button->looks[look].texture->Image().pixels, std::vector<std::uint8_t>(64, 0)) << look;
+}
+
 TEST_F(ConsoleSkin, ButtonsAreAnchoredToTheirCorner)
 {
     CConsoleSkin skin;

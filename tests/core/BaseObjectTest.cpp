@@ -269,7 +269,8 @@ TEST(BaseObjectReadFile, ReadsNameLettersAndFlags)
     const Case cases[] = {
         {"[BAS \"Car One\" P V \"Team\" 2 ]", "Car One", OBJECT_TYPE_WORLD, OBJECT_STATE_VISIBLE, 2},
         {"[BAS \"x\" N A]", "x", 0, OBJECT_STATE_ACTIVE | OBJECT_STATE_VISIBLE, 0},
-        {"[BAS \"x\" CPA ACD ]", "x", 7, 15, 0},
+        // "A" (borrows) is the program's own: a file cannot set it.
+        {"[BAS \"x\" CPA ACD ]", "x", OBJECT_TYPE_MANAGER | OBJECT_TYPE_WORLD, 15, 0},
         {"\"bare\" N N \"Team\" 1.5 ]", "bare", 0, 0, 1.5f},
     };
     for (const Case& c : cases)

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -76,6 +79,30 @@ TEST(MemoryManager, LeakReportsOfSeveralPoolsAllReachTheFile)
               "pending\nwords\nUNFREED\nOBJECT\nLOCATED:\nCar\nUNFREED\nOBJECT\nLOCATED:\nTurret\n");
     MEMORY::ResetLeakReportFile();
     TakeDebugText();
+}
+
+// At exit the main thread's thread-locals go before the static pools, so a
+// pool that still holds an object reports it after the thread's own line
+// buffer of the debug stream is gone.
+TEST(MemoryManager, APoolLeakingAtExitReportsIntoTheFile)
+{
+    CScopedTempDir dir("exitleak");
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        MEMORY::ResetLeakReportFile();
+        // A line longer than the string keeps inline, so the buffer is on the heap.
+        CBaseObject::sDebugOut << "the child process has started its work" << std::endl;
+        static MEMORY::CMemoryManager<SNamed, 4> pool("Exit Pool");
+        ::new (pool.Allocate()) SNamed("Forgotten Car");
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(ReadAll("MEMORYLEAKS.txt").find("UNFREED\nOBJECT\nLOCATED:\nForgotten\nCar\n"), std::string::npos);
 }
 
 TEST(MemoryManager, DebugListsTheCounters)

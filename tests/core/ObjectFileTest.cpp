@@ -1,3 +1,4 @@
+#include "core/MemoryManager.h"
 #include "core/ObjectFile.h"
 #include "tests/core/CoreTestSupport.h"
 
@@ -69,6 +70,26 @@ TEST(ObjectFile, DepthFromTabsBuildsTheTree)
     };
     for (const Case& c : cases)
         EXPECT_EQ(LoadShape(c.text), c.shape) << c.text;
+}
+
+// Pooled objects stay reachable from their pages, so a leak checker never
+// reports one that is lost: the pools' own count shows it.
+TEST(ObjectFile, ABorrowingTypeFromAFileStillFreesWhatTheLoaderAttached)
+{
+    const std::int64_t before = MEMORY::PooledObjectsInUse();
+    TakeDebugText();
+    std::istringstream in("[BAS \"owner\" A A]\n"
+                          "\t[BAS \"pooled child\" N A]\n"
+                          "\t[MDR [BAS \"mesh\" N A] \"data/models/car.md3\"]\n");
+    CBaseObject* owner = MANAGER::LoadObjectText(in);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_FALSE(owner->mType & OBJECT_TYPE_BORROWS);
+    EXPECT_EQ(Shape(owner), "owner(pooled child mesh)");
+    EXPECT_NE(TakeDebugText().find("type letter A"), std::string::npos);
+    CBaseObject* copy = owner->Clone();
+    delete copy;
+    delete owner;
+    EXPECT_EQ(MEMORY::PooledObjectsInUse(), before);
 }
 
 TEST(ObjectFile, IncludesBringTheirWholeTopLevelInPlace)

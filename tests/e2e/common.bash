@@ -51,13 +51,14 @@ fail() {
   exit 1
 }
 
-# e2e_start <window title>: starts the game in $work and sets $game and $win.
+# e2e_start <window title>: starts the game in $work and sets $game and $win
+# (with the libraries in $E2E_PRELOAD loaded first, when set).
 # An X server that is just starting or resetting may refuse the game; it
 # then ends at once saying so, and is started again.
 e2e_start() {
   local title=$1
   for _attempt in 1 2 3; do
-    (cd "$work" && exec ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
+    (cd "$work" && LD_PRELOAD="${E2E_PRELOAD:-}" exec ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
     game=$!
     win=
     for _ in $(seq 1 300); do

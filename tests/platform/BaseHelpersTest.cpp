@@ -81,6 +81,19 @@ TEST_F(DataPathTest, MatchesComponentsIgnoringCaseAndBackslashes)
     EXPECT_FALSE(PLATFORM::DataFileExists("Data/graphics"));
 }
 
+TEST_F(DataPathTest, WholeFileReadsRefuseWhatIsNoFile)
+{
+    std::string bytes = "stale";
+    EXPECT_TRUE(PLATFORM::ReadDataFile("DATA/graphics/GRAPHICSINIT.dat", bytes));
+    EXPECT_FALSE(bytes.empty());
+    for (const char* path : {"Data/graphics", "/", "\\", "data/missing.dat"})
+    {
+        bytes = "stale";
+        EXPECT_FALSE(PLATFORM::ReadDataFile(path, bytes)) << path;
+        EXPECT_TRUE(bytes.empty()) << path;
+    }
+}
+
 TEST(ByteReader, ReadsBothByteOrdersAndNeverPastTheEnd)
 {
     const unsigned char bytes[] = {0x1D, 0xE1, 0x01, 0x02, 0x03, 0x04, 'a', 'b', 0, 'z'};

@@ -2,6 +2,7 @@
 #include "core/GameTimer.h"
 #include "core/WorldObject.h"
 #include "render/HeightMap.h"
+#include "render/ImageFile.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tools/textures/PngWriter.h"
 
@@ -114,11 +115,17 @@ TEST_F(HeightMapFileTest, BadInputsGiveASaneMapAndALine)
          "colour image"},
         {"block size 0 is refused", "1 1 \"h.png\" \"\" (1,1,1) 0]", 4, false, 0, 4, "block size"},
         {"negative block size is refused", "1 1 \"h.png\" \"\" (1,1,1) -3]", 4, false, 0, 4, "block size"},
+        {"a side beyond the limit: one flat cell", "1 1 \"wide.png\" \"\" (1,1,1) 4]", 1, false, 0, 4,
+         "cells a side"},
         {"a fifth layer is refused", "1 1 \"h.png\" \"c.png\" (1,1,1) 4 \"a\" (1,1,1,1) \"b\" (2,2,2,2) "
                                      "\"c\" (3,3,3,3) \"d\" (4,4,4,4) \"e\" (5,5,5,5)]",
          4, true, 4, 4, "at most 4 layers"},
     };
     std::ofstream("junk.png") << "not a png";
+    // One cell more than a side may have (a 16 KB file can hold a 4096 x 4096
+    // image, whose mesh would take more than a gigabyte).
+    ASSERT_TRUE(GreyPNG("wide.png", COHeightMap::MaxSide + 1, 2,
+                        std::vector<unsigned char>(2 * (COHeightMap::MaxSide + 1), 7)));
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -139,6 +146,20 @@ TEST_F(HeightMapFileTest, BadInputsGiveASaneMapAndALine)
         else
             EXPECT_EQ(debug, "");
         EXPECT_EQ(map->GetHeight({0.5f, 0.5f}), map->GetHeight({0.5f, 0.5f})) << "no NaN";
+    }
+}
+
+TEST(HeightMapLimit, TheShippedTrackMapsAreInside)
+{
+    for (const char* file : {"data/textures/track/track_height.png", "data/textures/track/paint_height.png"})
+    {
+        std::string error;
+        GRAPHICS::IMAGEFILE::SImageFile image =
+            GRAPHICS::IMAGEFILE::LoadPNG((std::string(TT_RUNTIME_DIR) + "/" + file).c_str(), &error);
+        EXPECT_NE(image.pixels, nullptr) << file << ": " << error;
+        EXPECT_LE(image.width, COHeightMap::MaxSide) << file;
+        EXPECT_LE(image.height, COHeightMap::MaxSide) << file;
+        GRAPHICS::IMAGEFILE::FreeImage(image);
     }
 }
 

@@ -196,6 +196,15 @@ TEST_F(ImageFileTest, BrokenPngsFailCleanly)
     EXPECT_EQ(t.image.pixels, nullptr);
     SImageGuard m{LoadPNG(Path("missing.png").c_str(), &error)};
     EXPECT_EQ(m.image.pixels, nullptr);
+    // A folder opens like a file and only fails when read.
+    error.clear();
+    SImageGuard d{LoadPNG(TT_SOURCE_DIR, &error)};
+    EXPECT_EQ(d.image.pixels, nullptr);
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    SImageGuard b{LoadBMP(TT_SOURCE_DIR, &error)};
+    EXPECT_EQ(b.image.pixels, nullptr);
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(ViewingGamma, OnlyPositiveNumbersChangeTheScreenGamma)

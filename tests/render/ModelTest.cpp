@@ -1,10 +1,12 @@
 #include "core/DebugStream.h"
+#include "core/ObjectFile.h"
 #include "render/Model.h"
 #include "tools/md3/Md3Writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 
 using TOOLS::SMd3Mesh;
 
@@ -107,6 +109,24 @@ TEST(Model, MalformedFilesLeaveAnEmptyMesh)
         EXPECT_TRUE(model.Vertices().empty() && model.Indices().empty() && model.Normals().empty()) << c.what;
         EXPECT_EQ(model.GetRadius(), 0.0f) << c.what;
     }
+    CORE::DrainDebugStream();
+}
+
+// A directory opens like a file and fails only when read; the file's "\"
+// names "/". It is an unreadable model like any other, never a thrown error.
+TEST(Model, ADirectoryIsAnUnreadableModel)
+{
+    CORE::DrainDebugStream();
+    GRAPHICS::CRModel model("Folder", TT_SOURCE_DIR);
+    EXPECT_FALSE(model.Load(TT_SOURCE_DIR));
+    EXPECT_TRUE(model.Vertices().empty());
+    EXPECT_NE(CORE::DrainDebugStream().find("Cannot open the model"), std::string::npos);
+
+    std::istringstream in("[MDR[BAd\"\"N A]\"\\\"");
+    CBaseObject* loaded = MANAGER::LoadObjectText(in);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(static_cast<GRAPHICS::CRModel*>(loaded)->Indices().empty());
+    delete loaded;
     CORE::DrainDebugStream();
 }
 
