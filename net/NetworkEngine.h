@@ -61,6 +61,9 @@ public:
     virtual void ReleaseNetworkPlayers() {}
     // Client: apply the received snapshot.
     virtual bool ProcessWorldUpdate() { return false; }
+    // Host: the player limit and team count of the level being hosted;
+    // false when no race level is loaded.
+    virtual bool HostedLevelLimits(int&, int&) { return false; }
 };
 
 // One peer: on the host a client, on a client the host.
@@ -126,6 +129,9 @@ public:
     int GetMaxPlayers() const { return mMaxPlayers; }
     void SetMaxTeams(int n) { mMaxTeams = n; }
     int GetMaxTeams() const { return mMaxTeams; }
+    // A host started without the host page announces the limits of the
+    // level it hosts.
+    void TakeLimitsFromLevel();
     bool IsFinishedLoading() const { return mFinishedLoading; }
     void FinishedLoading(bool done) { mFinishedLoading = done; }
     // The engine clock: seconds of game time since the session began.

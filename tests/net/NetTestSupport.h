@@ -46,6 +46,9 @@ struct CFakeGame : NETWORK::INetworkGame
     int released = 0;
     int processed = 0;
     std::function<void()> sendWorld;
+    // The hosted level's player limit and team count; none when negative.
+    int levelPlayers = -1;
+    int levelTeams = -1;
 
     std::string CurrentLevelName() override { return level; }
     bool SwitchLevel(const std::string& name) override
@@ -75,6 +78,12 @@ struct CFakeGame : NETWORK::INetworkGame
     {
         ++processed;
         return processOk;
+    }
+    bool HostedLevelLimits(int& players, int& teams) override
+    {
+        players = levelPlayers;
+        teams = levelTeams;
+        return levelPlayers >= 0;
     }
 };
 
