@@ -93,10 +93,6 @@ void MultMatrix(const MATH::SMatrix16& m)
     glMultMatrixf(m.m);
 }
 
-// The physics calls live with the physics engine (physics/CoreLinks.cpp).
-
-TSendWorldFN GetSendWorldFN(const std::string&)
-{
-    return nullptr;
-}
+// The physics calls live with the physics engine (physics/CoreLinks.cpp),
+// the world-update functions with the network (net/CoreLinks.cpp).
 }

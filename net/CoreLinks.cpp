@@ -2,7 +2,9 @@
 #include "core/EngineLinks.h"
 #include "core/NetworkLink.h"
 #include "core/ObjectManager.h"
+#include "core/ObjectLinks.h"
 #include "net/GameMessages.h"
+#include "net/NetUpdateRegistry.h"
 #include "net/Network.h"
 
 #include <cstdint>
@@ -64,6 +66,7 @@ CBaseObject* CreateNetworkEngine()
     auto* network = new NETWORK::CNetwork("Network", OBJECT_TYPE_NONE, NETWORK::HostPort, NETWORK::ClientPort);
     network->SetDeletable(false);
     CORE::SetNetworkLink(&sGameLink);
+    NETWORK::InstallWorldUpdates();
     return network;
 }
 
@@ -97,5 +100,13 @@ void StopNetwork()
 {
     if (NETWORK::CNetwork* network = Network())
         network->Engine().StopThreads();
+}
+}
+
+namespace CORE
+{
+TSendWorldFN GetSendWorldFN(const std::string& name)
+{
+    return NETWORK::GetSendWorldFN(name);
 }
 }
