@@ -11,20 +11,11 @@
 #include "physics/RigidBody.h"
 #include "physics/RigidBodyTemplate.h"
 
-#include <mutex>
 
 namespace BEHAVIOR
 {
 namespace
 {
-// The prototype and every clone share one record; whichever runs first reads
-// the files. Clones are made on the level loader's thread as well.
-std::mutex& SharedMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
 MATH::SVector3<float> Column(const MATH::SMatrix16& m, int c)
 {
     return MATH::SVector3<float>(m.At(0, c), m.At(1, c), m.At(2, c));
@@ -58,7 +49,9 @@ CAIBehavior::~CAIBehavior() = default;
 
 const CAIBehavior::SShared& CAIBehavior::Shared() const
 {
-    std::lock_guard<std::mutex> lock(SharedMutex());
+    // The prototype and every clone share one record; whichever runs first
+    // reads the files (on the main thread: clones made by the level loader
+    // only copy the record's handle).
     SShared& shared = *mShared;
     if (shared.loaded)
         return shared;

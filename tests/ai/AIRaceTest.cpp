@@ -91,6 +91,16 @@ TEST_F(AIRaceTest, EveryAICarReachesATurretItChose)
                 drivers.push_back({car, ai});
     ASSERT_EQ(drivers.size(), 7u) << "seven AI cars on the test track";
     ASSERT_FALSE(ids.GetTurrets().empty());
+    // The AI's clocks are its own: the race adds no timers to the tree.
+    CBaseObject* timers = mManager->FindChild("Timers");
+    ASSERT_NE(timers, nullptr);
+    auto countTimers = [timers] {
+        int n = 0;
+        for (CBaseObject* t = timers->mChild; t; t = t->mNext)
+            ++n;
+        return n;
+    };
+    const int timersBefore = countTimers();
 
     for (int frame = 0; frame < static_cast<int>(RaceSeconds / FrameTime); ++frame)
     {
@@ -111,6 +121,7 @@ TEST_F(AIRaceTest, EveryAICarReachesATurretItChose)
         if (all)
             break;
     }
+    EXPECT_EQ(countTimers(), timersBefore);
     for (const SDriver& d : drivers)
         EXPECT_TRUE(d.reached) << d.car->mName << " came no nearer than " << d.closest << " to its turret";
 }

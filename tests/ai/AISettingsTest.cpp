@@ -20,6 +20,32 @@ AI::SAISettings Read(const std::string& text, AI::ESettingsRead* how = nullptr)
         *how = r;
     return s;
 }
+
+void ExpectSettings(const AI::SAISettings& s, const AI::SAISettings& e, const std::string& context = "")
+{
+    EXPECT_EQ(s.mNetwork.mInputs, e.mNetwork.mInputs) << context;
+    EXPECT_EQ(s.mNetwork.mOutputs, e.mNetwork.mOutputs) << context;
+    EXPECT_EQ(s.mNetwork.mHiddenLayers, e.mNetwork.mHiddenLayers) << context;
+    EXPECT_EQ(s.mNetwork.mNeuronsPerHiddenLayer, e.mNetwork.mNeuronsPerHiddenLayer) << context;
+    EXPECT_FLOAT_EQ(s.mNetwork.mLearningRate, e.mNetwork.mLearningRate) << context;
+    EXPECT_FLOAT_EQ(s.mMaxSpeed, e.mMaxSpeed) << context;
+    EXPECT_FLOAT_EQ(s.mMaxValue, e.mMaxValue) << context;
+    EXPECT_FLOAT_EQ(s.mBrakeRatio, e.mBrakeRatio) << context;
+    EXPECT_FLOAT_EQ(s.mTurnRate, e.mTurnRate) << context;
+}
+
+AI::SAISettings Settings(SNetworkSettings network, float maxSpeed, float maxValue, float brakeRatio, float turnRate)
+{
+    AI::SAISettings s;
+    s.mNetwork = network;
+    s.mMaxSpeed = maxSpeed;
+    s.mMaxValue = maxValue;
+    s.mBrakeRatio = brakeRatio;
+    s.mTurnRate = turnRate;
+    return s;
+}
+
+const AI::SAISettings ShippedSettings;
 }
 
 TEST(AISettings, KeywordsInAnyOrderAreAllRead)
@@ -29,14 +55,7 @@ TEST(AISettings, KeywordsInAnyOrderAreAllRead)
                                    "NEURONSINHIDDENLAYER: 8 HIDDENLAYERS: 2 OUTPUTS: 3 INPUTS: 3",
                                    &how);
     EXPECT_EQ(how, AI::ESettingsRead::Complete);
-    EXPECT_EQ(s.mNetwork.mOutputs, 3u);
-    EXPECT_EQ(s.mNetwork.mHiddenLayers, 2u);
-    EXPECT_EQ(s.mNetwork.mNeuronsPerHiddenLayer, 8u);
-    EXPECT_FLOAT_EQ(s.mNetwork.mLearningRate, 0.25f);
-    EXPECT_FLOAT_EQ(s.mMaxSpeed, 150.0f);
-    EXPECT_FLOAT_EQ(s.mMaxValue, 4.0f);
-    EXPECT_FLOAT_EQ(s.mBrakeRatio, 0.75f);
-    EXPECT_FLOAT_EQ(s.mTurnRate, 0.125f);
+    ExpectSettings(s, Settings({3, 3, 2, 8, 0.25f}, 150.0f, 4.0f, 0.75f, 0.125f));
 }
 
 TEST(AISettings, TheFirstMissingKeywordEndsTheReadingAndLaterOnesKeepTheShippedValues)
@@ -47,12 +66,7 @@ TEST(AISettings, TheFirstMissingKeywordEndsTheReadingAndLaterOnesKeepTheShippedV
                                    "MAXVALUE: 9 BRAKERATIO: 9 TURNRATE: 0.3",
                                    &how);
     EXPECT_EQ(how, AI::ESettingsRead::Partial);
-    EXPECT_EQ(s.mNetwork.mOutputs, 4u);
-    EXPECT_EQ(s.mNetwork.mNeuronsPerHiddenLayer, 6u);
-    EXPECT_FLOAT_EQ(s.mMaxSpeed, 200.0f);
-    EXPECT_FLOAT_EQ(s.mMaxValue, 1.0f);
-    EXPECT_FLOAT_EQ(s.mBrakeRatio, 1.0f);
-    EXPECT_FLOAT_EQ(s.mTurnRate, 0.05f);
+    ExpectSettings(s, Settings({3, 4, 1, 6, 0.1f}, 200.0f, 1.0f, 1.0f, 0.05f));
 }
 
 TEST(AISettings, AnEmptyOrUnreadableFileGivesTheShippedNetwork)
@@ -62,13 +76,7 @@ TEST(AISettings, AnEmptyOrUnreadableFileGivesTheShippedNetwork)
         AI::ESettingsRead how;
         const AI::SAISettings s = Read(text, &how);
         EXPECT_EQ(how, AI::ESettingsRead::Partial) << text;
-        EXPECT_EQ(s.mNetwork.mInputs, 3u) << text;
-        EXPECT_EQ(s.mNetwork.mOutputs, 2u) << text;
-        EXPECT_EQ(s.mNetwork.mHiddenLayers, 1u) << text;
-        EXPECT_EQ(s.mNetwork.mNeuronsPerHiddenLayer, 12u) << text;
-        EXPECT_FLOAT_EQ(s.mNetwork.mLearningRate, 0.5f) << text;
-        EXPECT_FLOAT_EQ(s.mMaxSpeed, 200.0f) << text;
-        EXPECT_FLOAT_EQ(s.mTurnRate, 0.05f) << text;
+        ExpectSettings(s, ShippedSettings, text);
     }
 }
 
@@ -100,12 +108,8 @@ TEST(AISettings, ShapesTheDriverCannotUseFallBackToTheShippedShape)
             EXPECT_EQ(TakeDebugText(), "") << c.shape;
             continue;
         }
-        EXPECT_EQ(s.mNetwork.mInputs, 3u) << c.shape;
-        EXPECT_EQ(s.mNetwork.mOutputs, 2u) << c.shape;
-        EXPECT_EQ(s.mNetwork.mHiddenLayers, 1u) << c.shape;
-        EXPECT_EQ(s.mNetwork.mNeuronsPerHiddenLayer, 12u) << c.shape;
-        EXPECT_FLOAT_EQ(s.mNetwork.mLearningRate, 0.5f) << c.shape;
-        EXPECT_FLOAT_EQ(s.mMaxSpeed, 50.0f) << c.shape;  // the control values stand
+        // The shipped shape; the control values stand.
+        ExpectSettings(s, Settings(ShippedSettings.mNetwork, 50.0f, 1.0f, 1.0f, 0.05f), c.shape);
         EXPECT_NE(TakeDebugText().find("AI:"), std::string::npos) << c.shape;
     }
 }
@@ -184,6 +188,7 @@ TEST(AIWeights, TheShippedFilesFitEachOther)
     const std::string ai = std::string(TT_RUNTIME_DIR) + "/data/ai/";
     TakeDebugText();
     const AI::SAISettings s = AI::LoadAISettings(ai + "aisettings.txt");
+    ExpectSettings(s, ShippedSettings);  // the fallback is what the file holds
     float maxValue = 0.0f;
     const std::vector<float> w = AI::LoadAIWeights(s.mNetwork, maxValue, ai + "nnweights.txt");
     EXPECT_EQ(w.size(), 74u);

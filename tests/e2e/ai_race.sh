@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real game under Xvfb on the test track with no driving key pressed: in
 # the first minute every AI car leaves its start, each of the four teams
-# paints some of the track, a turret changes team and no car stays stuck.
+# paints some of the track, a turret changes team, no car stays stuck
+# against a wall, and the game then quits without a leak.
 # Everything is read from the game's own listings in the console's log: the
 # game world's debug listing (every car's position), taken every few seconds
 # through "cmd", the turrets' switch lines and the "coverage" listing.
@@ -54,6 +55,10 @@ done
 say "coverage"
 sleep 1
 import -window "$win" "$work/shot.png" 2>/dev/null
+# The race ends with the game: everything the AI drivers made is freed.
+say "quit"
+e2e_wait_exit 100 || fail "quit did not end the game"
+e2e_expect_clean_exit
 
 # The log as text: one line per console line, the time stamp dropped.
 sed 's/<[^>]*>//g' "$log" | sed 's/^[[:space:]]*[0-9][0-9]:[0-9][0-9]:[0-9][0-9]//' > "$work/log.txt"
@@ -73,11 +78,14 @@ awk -v start="$start_left" -v times="$work/times.txt" '
 ai_cars=$(awk '$1 == 1' "$work/positions.txt" | grep -vc "^1 Red_Car[0-9A-F]* ")
 [ "$ai_cars" -eq 7 ] || fail "the first listing shows $ai_cars AI cars, not 7: $(head -n 20 "$work/positions.txt")"
 
-# Every AI car more than 100 units from its start by the last sample, and
-# none that stays within 10 units of one place for 5 s of game time or more.
+# Every AI car more than 100 units from its start by the last sample; none
+# that stays within 10 units of one place for 5 s of game time or more
+# against a wall (within 100 units of the square of walls at 1000), nor for
+# 20 s anywhere (a hill a car cannot climb frees it more slowly).
 awk -v last="$samples" '
   FILENAME ~ /times/ { t[$1] = $2; next }
   { x[$2, $1] = $3; z[$2, $1] = $4; cars[$2] = 1 }
+  function at_wall(px, pz) { return px > 900 || px < -900 || pz > 900 || pz < -900 }
   END {
     bad = 0
     for (c in cars) {
@@ -88,7 +96,10 @@ awk -v last="$samples" '
         for (k = s + 1; k <= last; ++k) {
           ex = x[c, k] - x[c, s]; ez = z[c, k] - z[c, s]
           if (ex * ex + ez * ez > 10 * 10) break
-          if (t[k] - t[s] >= 5) { print c " stuck from " t[s] " s at " x[c, s] "," z[c, s]; bad = 1; s = last; break }
+          held = t[k] - t[s]
+          if (held >= 20 || (held >= 5 && at_wall(x[c, s], z[c, s]))) {
+            print c " stuck from " t[s] " s at " x[c, s] "," z[c, s]; bad = 1; s = last; break
+          }
         }
     }
     exit bad

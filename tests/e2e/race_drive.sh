@@ -2,8 +2,9 @@
 # The real game under Xvfb on the test track: the local car fires paint
 # that bursts into a splat on the ground, then drives with accelerate and
 # steer held. The game's own listings in the HTML log show the splat, the
-# car's move along the track and the local team's coverage above 0; a
-# screenshot shows the team's red paint on the track behind the car.
+# car's move along the track and the local team's coverage above 0 and
+# growing as it drives; a
+# screenshot shows the team's red paint on the track round the car.
 set -u
 source "$(dirname "$0")/common.bash"
 e2e_setup "$1"
@@ -60,6 +61,15 @@ for i in 1 2 3 4 5 6; do
 done
 [ -n "$splat" ] || fail "no paint shot burst into a splat"
 
+shot="$work/shot.png"
+import -window "$win" "$shot" 2>/dev/null || fail "no screenshot"
+# The team's red paint on the track round the standing car and its splat.
+red=$(e2e_count "$shot" 250 345 380 140 'r>0.5&&g<0.3&&b<0.3')
+[ "$red" -ge 4000 ] || fail "no red paint under the car ($red pixels)"
+console "rem mark-parked" "coverage"
+parked=$(coverage_after mark-parked)
+[ -n "$parked" ] || fail "no coverage listed before the drive"
+
 # Drive: accelerate steering right, out from behind the blue car ahead,
 # then straight on, then a turn to the left.
 xdotool keydown --window "$win" Up 2>/dev/null
@@ -77,17 +87,13 @@ end=$(position_after mark-end)
 covered=$(coverage_after mark-end)
 [ -n "$end" ] || fail "no position listed for the car after the drive"
 [ -n "$covered" ] || fail "no coverage listed for the local team"
-echo "car from $start to $end; team 1 holds $covered vertices"
+echo "car from $start to $end; team 1 holds $covered vertices ($parked before the drive)"
 moved=$(awk -v a="$start" -v b="$end" 'BEGIN {
   gsub(/[()]/, "", a); gsub(/[()]/, "", b); split(a, p, ","); split(b, q, ",");
-  dx = q[1] - p[1]; dz = q[3] - p[3]; print (dx * dx + dz * dz > 20 * 20) ? 1 : 0 }')
+  dx = q[1] - p[1]; dz = q[3] - p[3]; print (dx * dx + dz * dz > 50 * 50) ? 1 : 0 }')
 [ "$moved" = 1 ] || fail "the car did not move along the track ($start to $end)"
 [ "$covered" -gt 0 ] || fail "the local team's coverage is 0"
+[ "$covered" -gt "$parked" ] || fail "the drive painted nothing ($parked vertices before it, $covered after)"
 
-shot="$work/shot.png"
-import -window "$win" "$shot" 2>/dev/null || fail "no screenshot"
-# The team's red paint on the track under and behind the car.
-red=$(e2e_count "$shot" 100 420 600 180 'r>0.5&&g<0.3&&b<0.3')
-[ "$red" -ge 5000 ] || fail "no red paint behind the car ($red pixels)"
 kill -0 "$game" 2>/dev/null || fail "the game ended during the drive"
 echo "PASS"

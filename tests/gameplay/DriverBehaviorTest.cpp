@@ -5,7 +5,9 @@
 #include "gameplay/Weapons.h"
 #include "input/Input.h"
 #include "physics/RigidBody.h"
+#include "render/GameWorld.h"
 #include "render/HeightMap.h"
+#include "render/RaceCamera.h"
 #include "tests/gameplay/GameplayTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -217,4 +219,35 @@ TEST_F(DriverLevel, AnUpsideDownCarWaitsToBeRightedWhileThereIsNoCamera)
     EXPECT_LT(r.At(1, 1), 0.0f);
     // While the righting is pending the pedals push nothing.
     EXPECT_LT(std::fabs(c->car->mVelocity.z), 5.0f);
+}
+
+TEST_F(DriverLevel, TheLocalPlayersNewCarTakesTheChaseCameraWithItsOffset)
+{
+    CDrivenClock clock(0.02);
+    auto* world = dynamic_cast<GRAPHICS::CGameWorld*>(mLevel->mGameWorld);
+    ASSERT_NE(world, nullptr);
+    auto* cameras = new CBaseObject("Cameras");
+    world->LinkNewChildren(cameras);
+    world->mCameras = cameras;
+    auto* chase = new GRAPHICS::CRaceCamera("RacerCamera", 30.0f, 10.0f, 0.0f);
+    cameras->LinkNewChildren(chase);
+
+    SDrivenCar* first = Car(ID::ID_AI_PLAYER, V3(0, 8, 0));
+    SDrivenCar* second = Car(ID::ID_AI_PLAYER, V3(40, 8, 20));
+    chase->SetTarget(first->car);
+    chase->mViewPoint = first->car->mPosition + V3(1, 2, 3);
+    // Without an object nothing changes.
+    GRAPHICS::SetRacerCameraTarget(nullptr);
+    EXPECT_EQ(chase->Target(), first->car);
+
+    // The local player takes the second car: its driver behaviour is fresh
+    // and the chase camera jumps to it, keeping its offset.
+    ID::CIDManager::Instance().SetLocalPlayer(second->id);
+    EXPECT_EQ(ID::CIDManager::Instance().GetLocalPlayer(), second->car);
+    EXPECT_EQ(chase->Target(), second->car);
+    const V3 offset = chase->mViewPoint - second->car->mPosition;
+    EXPECT_NEAR(offset.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(offset.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(offset.z, 3.0f, 1e-4f);
+    EXPECT_NE(BEHAVIOR::FindDriverBehavior(second->car), nullptr);
 }
