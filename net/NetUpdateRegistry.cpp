@@ -671,6 +671,11 @@ void InstallWorldUpdates()
 {
     CNetwork::SSnapshotHooks hooks;
     hooks.send = [] {
+        // Outside a race (the menus) there is no world to send: the client
+        // waits in the session until the host starts one.
+        MANAGER::CRaceLevel* level = MANAGER::CurrentRaceLevel();
+        if (!level || dynamic_cast<MANAGER::CMenuLevel*>(level))
+            return;
         SendWorldState();
         if (auto* world = MANAGER::GameWorld<GRAPHICS::CGameWorld>())
             world->SendWorldUpdates();
