@@ -3,9 +3,10 @@
 # own (a hosting game broadcasts its announcement): the host races on the
 # test track and hosts through the console, the client joins from its main
 # menu, builds "Test TrackNet", and ends with the host's teams and paint map
-# (the same paint checksum on both sides); the car the host gave the client
-# drives from the client's keys and moves on the host; and paint that the
-# host's car lays shows on the client.
+# (a paint checksum listed on both sides); the car the host gave the client
+# drives from the client's keys and moves on the host; paint that the host's
+# car lays shows on the client; and a client killed mid-race has its car
+# go back to the computer on the host.
 set -u
 runtime=$1
 
@@ -172,8 +173,15 @@ sleep 0.5
 later=$(checksum_after client mark-d)
 [ -n "$later" ] && [ "$later" != "$csum" ] || fail "the host's paint never showed on the client ($csum)"
 
-import -window root "$work/client.png" 2>/dev/null
+[ -n "${TT_SHOTS:-}" ] && import -window root "$TT_SHOTS/network_race.png" 2>/dev/null
 for p in "$host_pid" "$client_pid"; do
   kill -0 "$p" 2>/dev/null || fail "a game ended by itself"
 done
+
+# A client killed mid-race: the host times it out and its car goes back to
+# the computer within the time-out.
+kill -KILL "$client_pid"
+waitfor host "Host 127.0.0.1 Timed Out." 80
+waitfor host "$car is now an Easy AI" 20
+kill -0 "$host_pid" 2>/dev/null || fail "the host ended with its client"
 echo "PASS"
