@@ -75,3 +75,26 @@ e2e_expect_clean_exit() {
   [ -e "$work/MEMORYLEAKS.txt" ] && fail "leak report: $(cat "$work/MEMORYLEAKS.txt")"
   return 0
 }
+
+# e2e_in_namespace <seconds> <script> <args...>: runs the script again inside
+# a network namespace of its own (a hosting game's broadcast stays inside),
+# with lo and a veth link that has an address and a default route, under an
+# X server of its own (the outer run's display may not be reachable there),
+# within the time limit. Returns only in that last run.
+e2e_in_namespace() {
+  local limit=$1 script=$2
+  shift 2
+  if [ -z "${TT_IN_NAMESPACE:-}" ]; then
+    if ! unshare -n true 2>/dev/null; then
+      echo "SKIP: network namespaces are not permitted here (unshare -n failed)"
+      exit 0
+    fi
+    exec timeout "$limit" unshare -n env TT_IN_NAMESPACE=1 bash "$script" "$@"
+  fi
+  if [ -z "${TT_IN_XVFB:-}" ]; then
+    ip link set lo up || { echo "FAIL: cannot bring lo up in the namespace"; exit 1; }
+    ip link add tt0 type veth peer name tt1 2>/dev/null && ip addr add 10.99.0.1/24 dev tt0 &&
+      ip link set tt0 up && ip link set tt1 up && ip route add default dev tt0
+    exec env TT_IN_XVFB=1 xvfb-run -a -s '-screen 0 1024x768x24' bash "$script" "$@"
+  fi
+}

@@ -6,24 +6,8 @@
 set -u
 runtime=$1
 
-if [ -z "${TT_IN_NAMESPACE:-}" ]; then
-  if ! unshare -n true 2>/dev/null; then
-    echo "SKIP: network namespaces are not permitted here (unshare -n failed)"
-    exit 0
-  fi
-  exec timeout 200 unshare -n env TT_IN_NAMESPACE=1 bash "$0" "$@"
-fi
-
-ip link set lo up || { echo "FAIL: cannot bring lo up in the namespace"; exit 1; }
-# A link with an address and a default route, so the broadcast has a way out
-# (it stays inside this namespace).
-ip link add tt0 type veth peer name tt1 2>/dev/null && ip addr add 10.99.0.1/24 dev tt0 &&
-  ip link set tt0 up && ip link set tt1 up && ip route add default dev tt0
-
-# The display of the outer run may not be reachable from here; use our own.
-if [ -z "${TT_IN_XVFB:-}" ]; then
-  exec env TT_IN_XVFB=1 xvfb-run -a -s '-screen 0 1024x768x24' bash "$0" "$@"
-fi
+source "$(dirname "$0")/common.bash"
+e2e_in_namespace 200 "$0" "$@"
 
 work=$(mktemp -d)
 pids=()
