@@ -81,6 +81,15 @@ public:
 
     void ReleaseNetworkPlayers() override { ID::CIDManager::Instance().ReleaseNetworkPlayers(); }
 
+    void ReturnToMenu() override
+    {
+        CObjectManager* manager = CObjectManager::sManager;
+        if (!manager || manager->CurrentLevelName() == "Main Menu")
+            return;
+        manager->SetNextLevel("Main Menu");
+        manager->mSwitchPending = true;
+    }
+
     bool HostedLevelLimits(int& players, int& teams) override
     {
         MANAGER::CRaceLevel* level = MANAGER::CurrentRaceLevel();

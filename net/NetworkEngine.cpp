@@ -266,6 +266,7 @@ void CNetworkEngine::ClientSessionSteps()
         {
             DebugLine("Failed to process world update! Disconnecting!");
             Disconnect();
+            mGame->ReturnToMenu();
             return;
         }
         mState = 0;

@@ -61,6 +61,9 @@ public:
     virtual void ReleaseNetworkPlayers() {}
     // Client: apply the received snapshot.
     virtual bool ProcessWorldUpdate() { return false; }
+    // Client: a join that failed after the level switch leaves the
+    // half-built network level for the menus.
+    virtual void ReturnToMenu() {}
     // Host: the player limit and team count of the level being hosted;
     // false when no race level is loaded.
     virtual bool HostedLevelLimits(int&, int&) { return false; }

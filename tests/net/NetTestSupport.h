@@ -45,6 +45,7 @@ struct CFakeGame : NETWORK::INetworkGame
     std::vector<std::uint32_t> madeAI;
     int released = 0;
     int processed = 0;
+    int returnedToMenu = 0;
     std::function<void()> sendWorld;
     // The hosted level's player limit and team count; none when negative.
     int levelPlayers = -1;
@@ -79,6 +80,7 @@ struct CFakeGame : NETWORK::INetworkGame
         ++processed;
         return processOk;
     }
+    void ReturnToMenu() override { ++returnedToMenu; }
     bool HostedLevelLimits(int& players, int& teams) override
     {
         players = levelPlayers;

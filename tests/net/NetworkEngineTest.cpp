@@ -245,6 +245,22 @@ TEST(NetworkEngine, AClientLoadingTheHostsLevelWaitsForTheLoadingTimeOut)
     EXPECT_TRUE(s.client.Printed("Host 10.0.0.1 Timed Out."));
 }
 
+TEST(NetworkEngine, ASnapshotThatCannotBeAppliedEndsTheJoinInTheMenus)
+{
+    CSession s;
+    s.client.game.processOk = false;
+    ASSERT_TRUE(s.host.engine->Host(ClientPort, HostPort));
+    ASSERT_TRUE(s.client.engine->Join("10.0.0.1", HostPort, ClientPort));
+    ASSERT_TRUE(s.Until([&] { return s.client.engine->GetState() == 5; }));
+    s.client.engine->FinishedLoading(true);
+    ASSERT_TRUE(s.Until([&] { return s.client.engine->GetState() == 1; }));
+    EXPECT_TRUE(s.client.Printed("Failed to process world update! Disconnecting!"));
+    EXPECT_EQ(s.client.game.returnedToMenu, 1);
+    EXPECT_FALSE(s.client.engine->IsConnected());
+    ASSERT_TRUE(s.Until([&] { return s.host.engine->ClientCount() == 0; }));
+    EXPECT_EQ(s.host.game.madeAI, std::vector<std::uint32_t>{5});
+}
+
 TEST(NetworkEngine, AConsoleHostAnnouncesItsLevelsLimits)
 {
     auto net = PLATFORM::CMemoryNetwork::Create();

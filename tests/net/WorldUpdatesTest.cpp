@@ -204,3 +204,41 @@ TEST_F(WorldUpdates, MalformedSnapshotsFailCleanly)
     NETWORK::ReceiveRacerNetUpdate(made);
     EXPECT_EQ(made->mFlags.count("Team"), 0u);
 }
+
+TEST_F(WorldUpdates, AWorldBlobThatDoesNotAddUpFailsTheJoin)
+{
+    NETWORK::SWorldBlob nine;
+    nine.cells.assign(8, 1);
+    nine.colours.assign(24, 0.5f);
+    NETWORK::TBytes nineTeams = NETWORK::WriteWorldBlob(nine);
+    nineTeams[12] = 9;
+    nineTeams.insert(nineTeams.end(), 16, 0);
+    NETWORK::TBytes longer = NETWORK::WriteWorldBlob(nine);
+    longer.push_back(0);
+    const std::vector<NETWORK::TBytes> bad = {{}, {1, 2, 3}, nineTeams, longer,
+                                              NETWORK::TBytes(NETWORK::WriteWorldBlob(nine).begin(),
+                                                              NETWORK::WriteWorldBlob(nine).end() - 4)};
+    NETWORK::CNetwork::SSnapshotHooks hooks;
+    hooks.send = [&] {
+        CNetMessage level(NETWORK::MSG_LEVEL_NAME);
+        level.SetS32(0, 1);
+        level.SetData(1, "Race", 5);
+        host->SendMessage(level);
+        for (const NETWORK::TBytes& blob : bad)
+        {
+            CNetMessage update(NETWORK::MSG_NET_UPDATE);
+            update.SetS32(0, NETWORK::WorldStateId);
+            update.SetData(1, blob.data(), static_cast<unsigned>(blob.size()));
+            host->SendMessage(update);
+        }
+    };
+    NETWORK::CNetwork::SetSnapshotHooks(hooks);
+    Stream();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const int teamsBefore = BEHAVIOR::GetTeamCount();
+    for (size_t i = 0; i < bad.size(); ++i)
+        EXPECT_FALSE(NETWORK::ProcessWorldUpdate()) << i;
+    EXPECT_EQ(BEHAVIOR::GetTeamCount(), teamsBefore);
+    // None left: still no world.
+    EXPECT_FALSE(NETWORK::ProcessWorldUpdate());
+}
