@@ -23,5 +23,9 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTINTRACE_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-bench: build
+# The benchmarks also compare grades with a reference network library, which
+# only this target installs; the build finds it when it configures.
+bench:
+	./scripts/install-deps bench
+	$(MAKE) build JOBS=$(JOBS)
 	./scripts/run-benchmarks $(BUILD)

@@ -1,3 +1,5 @@
+#include "ai/ObjectTags.h"
+
 #include "ai/RacingLine.h"
 #include "core/ObjectFile.h"
 

@@ -122,4 +122,21 @@ void BM_QuerySegment(benchmark::State& state)
     }
 }
 BENCHMARK(BM_QuerySegment)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
+
+// One probe through empty space (a corner of the track no body comes near):
+// its cost should not grow with the bodies elsewhere.
+void BM_QuerySegmentEmptySpace(benchmark::State& state)
+{
+    STrack track(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 20; ++i)
+        track.engine->Update();
+    const MATH::SLineSegment3D seg{{850.0f, 60.0f, 850.0f}, {800.0f, 60.0f, 910.0f}};
+    for (auto _ : state)
+    {
+        float f;
+        CGameObject* hit;
+        benchmark::DoNotOptimize(track.engine->QuerySegment(seg, &f, &hit));
+    }
+}
+BENCHMARK(BM_QuerySegmentEmptySpace)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kNanosecond);
 }

@@ -27,20 +27,23 @@ if(TINTRACE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Every system library the game's folders call.
+# Every system package, for the test and benchmark programs, which reach
+# into any layer (the folder libraries link only their own).
 add_library(tt_system_libs INTERFACE)
 target_link_libraries(tt_system_libs INTERFACE
   PkgConfig::SDL2 PkgConfig::GLEW PkgConfig::GL PkgConfig::GLUT PkgConfig::PNG PkgConfig::ZLIB
   PkgConfig::DEVIL PkgConfig::OPENAL PkgConfig::SNDFILE PkgConfig::FREETYPE PkgConfig::FONTCONFIG
   Threads::Threads)
 
-# The game's folder libraries; they call each other, so they link as one group.
+# The game's folder libraries, lowest layer first; the programs that take
+# the whole game (the game, its tests and benchmarks) link every one.
 set(TT_GAME_LIBS "" CACHE INTERNAL "")
 
-# tintrace_library(<name> [DIRS dir...]): a static library of every .cpp in
-# the calling folder (and the listed subfolders), part of the game's group.
+# tintrace_library(<name> [DIRS dir...] USES lib...): a static library of
+# every .cpp in the calling folder (and the listed subfolders), linking only
+# the libraries and system packages it uses.
 function(tintrace_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;USES" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(d ${ARG_DIRS})
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
@@ -50,12 +53,13 @@ function(tintrace_library name)
     set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${sources})
-  target_link_libraries(${name} PUBLIC tt_common tt_platform_base tt_system_libs)
+  target_link_libraries(${name} PUBLIC tt_common ${ARG_USES})
   set(TT_GAME_LIBS ${TT_GAME_LIBS} ${name} CACHE INTERNAL "")
 endfunction()
 
-# Links a target against every game library, cycles resolved by the linker.
+# Links a test or benchmark program against the whole game, wired in by the
+# composition root, and every system package (such programs reach into any
+# layer and call GL, SDL or OpenAL themselves).
 function(tintrace_link_game target)
-  list(JOIN TT_GAME_LIBS "," group)
-  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${group}>" tt_common tt_system_libs)
+  target_link_libraries(${target} PRIVATE tt_program_wiring tt_system_libs)
 endfunction()

@@ -330,12 +330,11 @@ bool CConsoleCommandManager::Execute(const char* format, ...)
 {
     if (!format)
         return false;
-    char buffer[MaxLineLength + 1];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string line = FormatLine(format, args);
     va_end(args);
-    return ExecuteLine(buffer);
+    return ExecuteLine(line);
 }
 
 bool CConsoleCommandManager::ExecuteLine(std::string_view line)
@@ -623,6 +622,9 @@ bool CConsoleCommandManager::LoadScript(const char* file)
         return false;
     }
     mRunningScripts.push_back(path);
+    // Each line of the script is a line of its own: it gets a whole alias
+    // expansion budget, and the line that ran the script gets its own back.
+    const int outerExpansions = mAliasExpansions;
     std::string line;
     int number = 0;
     while (PLATFORM::ReadLine(in, line))
@@ -633,8 +635,10 @@ bool CConsoleCommandManager::LoadScript(const char* file)
             LibPrint(gConsole, "^5WARNING: %s line %d is longer than 1024 characters and was cut.", file, number);
             line.resize(MaxLineLength);
         }
+        mAliasExpansions = 0;
         ExecuteLine(line);
     }
+    mAliasExpansions = outerExpansions;
     mRunningScripts.pop_back();
     return true;
 }
@@ -732,11 +736,10 @@ bool LibAddAlias(const char* name, const char* format, ...)
 {
     if (!gConsoleAliases || !format)
         return false;
-    char buffer[MaxLineLength + 1];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string command = FormatLine(format, args);
     va_end(args);
-    return gConsoleAliases->AddAlias(name, buffer);
+    return gConsoleAliases->AddAlias(name, command);
 }
 }

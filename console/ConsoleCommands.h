@@ -28,7 +28,7 @@ public:
     static constexpr std::size_t ScriptLimit = 1050624; // characters a recorded script holds
     static constexpr int ScriptNestingLimit = 8;        // scripts running inside scripts
     static constexpr int AliasDepthLimit = 16;          // nested alias expansions
-    static constexpr int AliasExpansionLimit = 256;     // alias expansions for one typed line
+    static constexpr int AliasExpansionLimit = 256;     // alias expansions for one typed or script line
 
     CConsoleCommandManager(); // registers the built-in commands
     ~CConsoleCommandManager() = default;

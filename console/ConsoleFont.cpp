@@ -125,12 +125,11 @@ void CConsoleFont::Draw(int x, int y, const char* format, ...)
 {
     if (!format)
         return;
-    char buffer[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string text = FormatLine(format, args);
     va_end(args);
-    DrawText(x, y, buffer);
+    DrawText(x, y, text);
 }
 
 void CConsoleFont::DrawGlyph(unsigned char code, int x, int y)

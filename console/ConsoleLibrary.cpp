@@ -77,16 +77,22 @@ void LibShutdown()
     gConsoleCommands = nullptr;
 }
 
+std::string FormatLine(const char* format, va_list args)
+{
+    char buffer[MaxLineLength + 1];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    return buffer;
+}
+
 void LibPrint(CConsoleLib* console, const char* format, ...)
 {
     if (!console || !format || !*format)
         return;
-    char buffer[MaxLineLength + 1];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string line = FormatLine(format, args);
     va_end(args);
-    console->Print(buffer);
+    console->Print(line);
 }
 
 void LibPrintText(CConsoleLib* console, std::string_view text)

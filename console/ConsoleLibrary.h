@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdarg>
+#include <string>
 #include <string_view>
 
 // The console library: its singletons, start-up and shutdown, and the print
@@ -26,6 +28,10 @@ void LibShutdown();
 
 // Longest text one console line holds.
 constexpr int MaxLineLength = 1024;
+
+// The text of a printf-style format and its arguments, cut to one console
+// line: the body of every formatting entry of the library.
+std::string FormatLine(const char* format, va_list args);
 
 // Prints one line, printf-style (at most 1024 characters). Does nothing
 // without a console view. Text that comes from outside the program (typed

@@ -38,12 +38,11 @@ void CConsoleLine::SetText(const char* format, ...)
         SetRawText("");
         return;
     }
-    char buffer[MaxLineLength + 1];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string text = FormatLine(format, args);
     va_end(args);
-    SetRawText(buffer);
+    SetRawText(text);
 }
 
 void CConsoleLine::SetRawText(std::string_view text)

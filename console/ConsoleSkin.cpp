@@ -11,11 +11,6 @@
 
 namespace CONSOLE
 {
-namespace
-{
-bool Within(int v, int low, int high) { return low <= v && v <= high; }
-}
-
 CConsoleSkin::CConsoleSkin() : mGridMode("skin_gridmode", 0, 0)
 {
     if (gConsoleVariables)
@@ -39,12 +34,12 @@ void CConsoleSkin::Unload()
     mScrollBar.reset();
     mBorder.reset();
     mBackgroundMode = 0;
-    mStatus = 0;
+    mStatus = SkinNotLoaded;
 }
 
 const SSkinButton* CConsoleSkin::Button(int which) const
 {
-    return which >= 0 && which < 5 ? mButtons[which].get() : nullptr;
+    return which >= 0 && which < ButtonCount ? mButtons[which].get() : nullptr;
 }
 
 void CConsoleSkin::Cut(SSkinRect& rect)
@@ -92,7 +87,7 @@ bool CConsoleSkin::ReadCorner(int& corner)
 template <class TItem>
 CConsoleSkin::TEntry CConsoleSkin::ReadLookEntry(TItem& item, const std::string& word)
 {
-    static const char* const lookNames[3] = {"INACTIVE", "ACTIVE", "PRESSED"};
+    static const char* const lookNames[LookCount] = {"INACTIVE", "ACTIVE", "PRESSED"};
     int v[2] = {0, 0};
     for (std::size_t i = 0; i < std::size(item.looks); ++i)
         if (word == lookNames[i])
@@ -147,13 +142,13 @@ bool CConsoleSkin::ReadFillMode(int& fillMode)
     return true;
 }
 
-// A button's or a border piece's block: "{", the shared look entries and the
-// one entry of the item's own (`ownWord`, read by `readOwn`), "}".
-template <class TItem, class TReadOwn>
-bool CConsoleSkin::ReadLookBlock(TItem& item, const char* ownWord, TReadOwn readOwn)
+// A "{ ... }" block: each word up to the closing brace goes to `readEntry`,
+// which reads that entry's values (a word it does not know it passes over).
+// False when the block is not opened or closed, or an entry fails.
+template <class TReadEntry>
+bool CConsoleSkin::ReadBlock(TReadEntry readEntry)
 {
     CConsoleParser& p = *mParser;
-    item = TItem();
     if (!p.NextToken(true) || !p.Expect("{"))
         return false;
     for (;;)
@@ -162,13 +157,26 @@ bool CConsoleSkin::ReadLookBlock(TItem& item, const char* ownWord, TReadOwn read
             return false;
         const std::string word = p.Token();
         if (word == "}")
-            break;
+            return true;
+        if (!readEntry(word))
+            return false;
+    }
+}
+
+// A button's or a border piece's block: the shared look entries and the one
+// entry of the item's own (`ownWord`, read by `readOwn`).
+template <class TItem, class TReadOwn>
+bool CConsoleSkin::ReadLookBlock(TItem& item, const char* ownWord, TReadOwn readOwn)
+{
+    item = TItem();
+    const bool read = ReadBlock([&](const std::string& word) {
         const TEntry entry = ReadLookEntry(item, word);
         if (entry == TEntry::Failed)
             return false;
-        if (entry == TEntry::Other && word == ownWord && !readOwn(item))
-            return false;
-    }
+        return entry != TEntry::Other || word != ownWord || readOwn(item);
+    });
+    if (!read)
+        return false;
     for (SSkinRect& look : item.looks)
         Cut(look);
     return true;
@@ -186,41 +194,22 @@ bool CConsoleSkin::ReadPiece(SSkinPiece& piece)
 
 bool CConsoleSkin::ReadBorder(SSkinBorder& border)
 {
-    CConsoleParser& p = *mParser;
     static const char* const names[SSkinBorder::Count] = {"TOP_LEFT_CORNER", "TOP_RIGHT_CORNER", "BOTTOM_LEFT_CORNER",
                                                           "BOTTOM_RIGHT_CORNER", "TOP_BORDER", "LEFT_BORDER",
                                                           "BOTTOM_BORDER", "RIGHT_BORDER"};
-    if (!p.NextToken(true) || !p.Expect("{"))
-        return false;
-    for (;;)
-    {
-        if (!p.NextToken(true))
-            return false;
-        if (p.Token() == "}")
-            return true;
+    return ReadBlock([&](const std::string& word) {
         for (int i = 0; i < SSkinBorder::Count; ++i)
-            if (p.Token() == names[i])
-            {
-                if (!ReadPiece(border.pieces[i]))
-                    return false;
-                break;
-            }
-    }
+            if (word == names[i])
+                return ReadPiece(border.pieces[i]);
+        return true;
+    });
 }
 
 bool CConsoleSkin::ReadTitle(SSkinTitleBar& title)
 {
     CConsoleParser& p = *mParser;
-    if (!p.NextToken(true) || !p.Expect("{"))
-        return false;
-    for (;;)
-    {
-        if (!p.NextToken(true))
-            return false;
-        const std::string word = p.Token();
+    return ReadBlock([&](const std::string& word) {
         int v[4] = {0, 0, 0, 0};
-        if (word == "}")
-            return true;
         if (word == "TITLE_BORDER")
         {
             if (!p.NextToken(true))
@@ -285,58 +274,36 @@ bool CConsoleSkin::ReadTitle(SSkinTitleBar& title)
             if (!ReadCorner(title.corner))
                 return false;
         }
-    }
+        return true;
+    });
 }
 
 bool CConsoleSkin::ReadScrollBar(SSkinScrollBar& bar)
 {
     CConsoleParser& p = *mParser;
-    if (!p.NextToken(true) || !p.Expect("{"))
-        return false;
-    for (;;)
-    {
-        if (!p.NextToken(true))
-            return false;
-        const std::string word = p.Token();
-        if (word == "}")
-            break;
+    const bool read = ReadBlock([&](const std::string& word) {
         if (word == "UP_BUTTON")
-        {
-            if (!ReadButton(bar.up))
-                return false;
-        }
-        else if (word == "DOWN_BUTTON")
-        {
-            if (!ReadButton(bar.down))
-                return false;
-        }
-        else if (word == "SCROLLER")
-        {
-            if (!p.NextToken(true) || !p.Expect("{"))
-                return false;
-            for (;;)
-            {
-                if (!p.NextToken(true))
-                    return false;
-                const std::string part = p.Token();
-                if (part == "}")
-                    break;
+            return ReadButton(bar.up);
+        if (word == "DOWN_BUTTON")
+            return ReadButton(bar.down);
+        if (word == "SCROLLER")
+            return ReadBlock([&](const std::string& part) {
                 SSkinButton* target = part == "TOP" ? &bar.top
                                       : part == "MIDDLE" ? &bar.middle
                                       : part == "BOTTOM" ? &bar.bottom
                                       : part == "EXTENDABLE" ? &bar.extendable
                                                              : nullptr;
                 if (!target)
-                    continue;
+                    return true;
                 if (!ReadButton(*target))
                     return false;
                 if (target == &bar.extendable)
                     bar.hasExtendable = true;
                 else
                     bar.scrollerHeight += target->h;
-            }
-        }
-        else if (word == "BACKGROUND")
+                return true;
+            });
+        if (word == "BACKGROUND")
         {
             int v[4] = {0, 0, 0, 0};
             if (!ReadInts(v, 4))
@@ -346,13 +313,11 @@ bool CConsoleSkin::ReadScrollBar(SSkinScrollBar& bar)
             bar.background.w = v[2];
             bar.background.h = v[3];
             Cut(bar.background);
+            return true;
         }
-        else if (word == "FILLMODE")
-        {
-            if (!ReadFillMode(bar.fillMode))
-                return false;
-        }
-        else if (word == "POSITION")
+        if (word == "FILLMODE")
+            return ReadFillMode(bar.fillMode);
+        if (word == "POSITION")
         {
             if (!p.NextToken(true))
                 return false;
@@ -363,7 +328,10 @@ bool CConsoleSkin::ReadScrollBar(SSkinScrollBar& bar)
             else
                 return false;
         }
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     bar.trackW = bar.middle.w;
     bar.trackH = bar.scrollerHeight;
     return true;
@@ -372,11 +340,11 @@ bool CConsoleSkin::ReadScrollBar(SSkinScrollBar& bar)
 bool CConsoleSkin::Load(const char* file, int width, int height, CConsoleFont* font)
 {
     Unload();
-    mStatus = 2;
+    mStatus = SkinLoading;
     CConsoleParser parser;
     if (!file || !parser.Open(file))
     {
-        mStatus = 0;
+        mStatus = SkinNotLoaded;
         return false;
     }
     mParser = &parser;
@@ -387,7 +355,7 @@ bool CConsoleSkin::Load(const char* file, int width, int height, CConsoleFont* f
     } clear{mParser};
     const std::string folder = PLATFORM::FolderOf(file);
     bool haveMap = false;
-    static const char* const buttons[5] = {"CLOSE_BUTTON", "MAXIMISE_BUTTON", "REDUCE_BUTTON", "ROLLUP_BUTTON",
+    static const char* const buttons[ButtonCount] = {"CLOSE_BUTTON", "MAXIMISE_BUTTON", "REDUCE_BUTTON", "ROLLUP_BUTTON",
                                            "UNROLL_BUTTON"};
     while (parser.NextToken(true))
     {
@@ -423,7 +391,7 @@ bool CConsoleSkin::Load(const char* file, int width, int height, CConsoleFont* f
             continue;
         }
         bool handled = false;
-        for (int i = 0; i < 5 && !handled; ++i)
+        for (int i = 0; i < ButtonCount && !handled; ++i)
             if (word == buttons[i])
             {
                 handled = true;
@@ -456,10 +424,10 @@ bool CConsoleSkin::Load(const char* file, int width, int height, CConsoleFont* f
     if (haveMap && mTitleBar && mBorder)
     {
         mTitleBar->font = font;
-        mStatus = 1;
+        mStatus = SkinLoaded;
         return true;
     }
-    mStatus = 0;
+    mStatus = SkinNotLoaded;
     return false;
 }
 
@@ -493,7 +461,7 @@ void CConsoleSkin::Place(int corner, int ox, int oy, int& outX, int& outY) const
 
 void CConsoleSkin::Layout(int x, int top, int w, int h)
 {
-    if (mStatus != 1)
+    if (mStatus != SkinLoaded)
         return;
     mLayoutX = x;
     mLayoutTop = top;
@@ -572,7 +540,7 @@ void CConsoleSkin::Layout(int x, int top, int w, int h)
 
 void CConsoleSkin::SetScrollBar(float position, float size)
 {
-    if (mStatus != 1 || !mScrollBar)
+    if (mStatus != SkinLoaded || !mScrollBar)
         return;
     SSkinScrollBar& s = *mScrollBar;
     if (!(position >= 0.0f))
@@ -607,16 +575,21 @@ bool OverButton(const SSkinButton* b, int px, int py)
 }
 }
 
-bool CConsoleSkin::OverCloseButton() const { return OverButton(mButtons[0].get(), mPointerX, mPointerY); }
+bool CConsoleSkin::OverCloseButton() const
+{
+    return OverButton(mButtons[ButtonClose].get(), mPointerX, mPointerY);
+}
 
 bool CConsoleSkin::OverMaximiseButton() const
 {
-    return OverButton(mMaximised ? mButtons[2].get() : mButtons[1].get(), mPointerX, mPointerY);
+    return OverButton(mMaximised ? mButtons[ButtonRestore].get() : mButtons[ButtonMaximise].get(), mPointerX,
+                      mPointerY);
 }
 
 bool CConsoleSkin::OverRollUpButton() const
 {
-    return OverButton(mRolledUp ? mButtons[4].get() : mButtons[3].get(), mPointerX, mPointerY);
+    return OverButton(mRolledUp ? mButtons[ButtonUnroll].get() : mButtons[ButtonRollUp].get(), mPointerX,
+                      mPointerY);
 }
 
 bool CConsoleSkin::OverUpButton() const
@@ -690,59 +663,59 @@ void CConsoleSkin::SetPointer(int x, int y, int leftHeld, int middleHeld, int ri
     mLeftHeld = leftHeld;
     mMiddleHeld = middleHeld;
     mRightHeld = rightHeld;
-    if (mStatus != 1)
+    if (mStatus != SkinLoaded)
         return;
-    const int v = (leftHeld || middleHeld || rightHeld) ? 2 : 1;
+    const int v = (leftHeld || middleHeld || rightHeld) ? LookPressed : LookActive;
     if (mBorder)
         for (SSkinPiece& piece : mBorder->pieces)
-            piece.state = Inside() ? 1 : 0;
-    if (mButtons[0])
-        mButtons[0]->state = OverCloseButton() ? v : 0;
-    if (mButtons[2])
+            piece.state = Inside() ? LookActive : LookInactive;
+    if (mButtons[ButtonClose])
+        mButtons[ButtonClose]->state = OverCloseButton() ? v : LookInactive;
+    if (mButtons[ButtonRestore])
     {
-        const int state = OverMaximiseButton() ? v : 0;
-        mButtons[2]->state = state;
-        if (mButtons[1])
-            mButtons[1]->state = state;
+        const int state = OverMaximiseButton() ? v : LookInactive;
+        mButtons[ButtonRestore]->state = state;
+        if (mButtons[ButtonMaximise])
+            mButtons[ButtonMaximise]->state = state;
     }
-    if (mButtons[4])
+    if (mButtons[ButtonUnroll])
     {
-        const int state = OverRollUpButton() ? v : 0;
-        mButtons[4]->state = state;
-        if (mButtons[3])
-            mButtons[3]->state = state;
+        const int state = OverRollUpButton() ? v : LookInactive;
+        mButtons[ButtonUnroll]->state = state;
+        if (mButtons[ButtonRollUp])
+            mButtons[ButtonRollUp]->state = state;
     }
     if (mScrollBar)
     {
         SSkinScrollBar& s = *mScrollBar;
-        s.down.state = OverDownButton() ? v : 0;
-        s.up.state = OverUpButton() ? v : 0;
-        const int scroller = OverScroller() ? v : 0;
+        s.down.state = OverDownButton() ? v : LookInactive;
+        s.up.state = OverUpButton() ? v : LookInactive;
+        const int scroller = OverScroller() ? v : LookInactive;
         s.top.state = s.middle.state = s.bottom.state = s.extendable.state = scroller;
     }
 }
 
-int CConsoleSkin::ScrollBarWidth() const { return mStatus == 1 && mScrollBar ? mScrollBar->middle.w : 0; }
-bool CConsoleSkin::ScrollBarOnLeft() const { return mStatus == 1 && mScrollBar && mScrollBar->onLeft; }
-int CConsoleSkin::TopFrame() const { return mStatus == 1 && mBorder ? mBorder->pieces[SSkinBorder::Top].looks[0].h : 0; }
+int CConsoleSkin::ScrollBarWidth() const { return Loaded() && mScrollBar ? mScrollBar->middle.w : 0; }
+bool CConsoleSkin::ScrollBarOnLeft() const { return Loaded() && mScrollBar && mScrollBar->onLeft; }
+int CConsoleSkin::TopFrame() const { return Loaded() && mBorder ? mBorder->pieces[SSkinBorder::Top].looks[0].h : 0; }
 int CConsoleSkin::BottomFrame() const
 {
-    return mStatus == 1 && mBorder ? mBorder->pieces[SSkinBorder::Bottom].looks[0].h : 0;
+    return Loaded() && mBorder ? mBorder->pieces[SSkinBorder::Bottom].looks[0].h : 0;
 }
 int CConsoleSkin::LeftFrame() const
 {
-    return mStatus == 1 && mBorder ? mBorder->pieces[SSkinBorder::Left].looks[0].w : 0;
+    return Loaded() && mBorder ? mBorder->pieces[SSkinBorder::Left].looks[0].w : 0;
 }
 int CConsoleSkin::RightFrame() const
 {
-    return mStatus == 1 && mBorder ? mBorder->pieces[SSkinBorder::Right].looks[0].w : 0;
+    return Loaded() && mBorder ? mBorder->pieces[SSkinBorder::Right].looks[0].w : 0;
 }
-int CConsoleSkin::TitleSide() const { return mStatus == 1 && mTitleBar ? mTitleBar->side : SideNone; }
-int CConsoleSkin::UpButtonHeight() const { return mStatus == 1 && mScrollBar ? mScrollBar->up.h : 0; }
-int CConsoleSkin::DownButtonHeight() const { return mStatus == 1 && mScrollBar ? mScrollBar->down.h : 0; }
-int CConsoleSkin::ScrollerHeight() const { return mStatus == 1 && mScrollBar ? mScrollBar->scrollerHeight : 0; }
+int CConsoleSkin::TitleSide() const { return Loaded() && mTitleBar ? mTitleBar->side : SideNone; }
+int CConsoleSkin::UpButtonHeight() const { return Loaded() && mScrollBar ? mScrollBar->up.h : 0; }
+int CConsoleSkin::DownButtonHeight() const { return Loaded() && mScrollBar ? mScrollBar->down.h : 0; }
+int CConsoleSkin::ScrollerHeight() const { return Loaded() && mScrollBar ? mScrollBar->scrollerHeight : 0; }
 int CConsoleSkin::ScrollerCentre() const
 {
-    return mStatus == 1 && mScrollBar ? mScrollBar->top.y - mScrollBar->scrollerHeight / 2 : 0;
+    return Loaded() && mScrollBar ? mScrollBar->top.y - mScrollBar->scrollerHeight / 2 : 0;
 }
 }

@@ -11,6 +11,13 @@ namespace CONSOLE
 class CConsoleFont;
 class CConsoleParser;
 
+// Whether v lies in [low, high], both edges included: the hit tests of the
+// frame and the window in window pixels.
+inline bool Within(int v, int low, int high)
+{
+    return low <= v && v <= high;
+}
+
 // A rectangle of the skin map and the piece cut from it.
 struct SSkinRect
 {
@@ -26,10 +33,39 @@ enum : int
     CornerBR = 3
 };
 
+// A button's or piece's look, the index of its picture and its state: a
+// piece has the first two.
+enum : int
+{
+    LookInactive = 0,
+    LookActive = 1, // the pointer is over it
+    LookPressed = 2,
+    LookCount = 3
+};
+
+// The window buttons, in the order of their blocks' names in a skin file.
+enum : int
+{
+    ButtonClose = 0,
+    ButtonMaximise = 1,
+    ButtonRestore = 2,
+    ButtonRollUp = 3,
+    ButtonUnroll = 4,
+    ButtonCount = 5
+};
+
+// The skin's status (Status()).
+enum : int
+{
+    SkinNotLoaded = 0,
+    SkinLoaded = 1,
+    SkinLoading = 2
+};
+
 struct SSkinButton
 {
-    SSkinRect looks[3]; // inactive, active (pointer over it), pressed
-    int state = 0;
+    SSkinRect looks[LookCount];
+    int state = LookInactive;
     int x = 0, y = 0, w = 0, h = 0; // placed; w and h are the DIMS size
     int corner = CornerTL;
     int offsetX = 0, offsetY = 0; // offsetY stored negated (the file counts downward)
@@ -37,8 +73,8 @@ struct SSkinButton
 
 struct SSkinPiece
 {
-    SSkinRect looks[2]; // inactive, active
-    int state = 0;
+    SSkinRect looks[2]; // LookInactive, LookActive
+    int state = LookInactive;
     int x = 0, y = 0, w = 0, h = 0;
     int fillMode = 1; // 1 tiled, 0 stretched
     int offsetX = 0, offsetY = 0;
@@ -109,7 +145,7 @@ public:
     bool Load(const char* file, int width, int height, CConsoleFont* font);
     void Unload();
     int Status() const { return mStatus; }
-    bool Loaded() const { return mStatus == 1; }
+    bool Loaded() const { return mStatus == SkinLoaded; }
 
     void Layout(int x, int top, int w, int h);
     void SetScrollBar(float position, float size);
@@ -145,7 +181,8 @@ public:
     int ScrollerCentre() const;
 
     CConsoleTexture* Background() { return mBackground.get(); }
-    const SSkinButton* Button(int which) const; // 0 close, 1 maximise, 2 restore, 3 roll-up, 4 unroll
+    // Null for a button the skin lacks or an index outside Button*.
+    const SSkinButton* Button(int which) const;
     const SSkinScrollBar* ScrollBar() const { return mScrollBar.get(); }
     const SSkinBorder* Border() const { return mBorder.get(); }
     const SSkinTitleBar* TitleBar() const { return mTitleBar.get(); }
@@ -161,6 +198,8 @@ private:
     template <class TItem>
     TEntry ReadLookEntry(TItem& item, const std::string& word);
     bool ReadFillMode(int& fillMode);
+    template <class TReadEntry>
+    bool ReadBlock(TReadEntry readEntry);
     template <class TItem, class TReadOwn>
     bool ReadLookBlock(TItem& item, const char* ownWord, TReadOwn readOwn);
     bool ReadButton(SSkinButton& button);
@@ -176,7 +215,7 @@ private:
     void DrawButton(const SSkinButton& b) const;
     void DrawBorderPiece(int index, bool tiled) const;
 
-    int mStatus = 0;
+    int mStatus = SkinNotLoaded;
     CConsoleParser* mParser = nullptr;
     int mPointerX = 0, mPointerY = 0;
     int mLeftHeld = 0, mMiddleHeld = 0, mRightHeld = 0;
@@ -187,7 +226,7 @@ private:
     std::unique_ptr<CConsoleTexture> mBackground;
     float mBackColour[4] = {0.0f, 0.0f, 0.0f, 0.5f};
     int mBackgroundMode = 0;
-    std::unique_ptr<SSkinButton> mButtons[5];
+    std::unique_ptr<SSkinButton> mButtons[ButtonCount];
     std::unique_ptr<SSkinTitleBar> mTitleBar;
     std::unique_ptr<SSkinScrollBar> mScrollBar;
     std::unique_ptr<SSkinBorder> mBorder;

@@ -65,20 +65,20 @@ void CConsoleSkin::DrawPiece(const SSkinRect& look, int x, int y, int w, int h, 
 
 void CConsoleSkin::DrawButton(const SSkinButton& b) const
 {
-    const int state = b.state >= 0 && b.state < 3 ? b.state : 0;
+    const int state = b.state >= 0 && b.state < LookCount ? b.state : LookInactive;
     DrawPiece(b.looks[state], b.x, b.y, b.w, b.h, true);
 }
 
 void CConsoleSkin::DrawBorderPiece(int index, bool corner) const
 {
     const SSkinPiece& p = mBorder->pieces[index];
-    const int state = p.state == 1 ? 1 : 0;
+    const int state = p.state == LookActive ? LookActive : LookInactive;
     DrawPiece(p.looks[state], p.x, p.y, p.w, p.h, corner ? true : p.fillMode == 1);
 }
 
 void CConsoleSkin::DrawFrame(int w, int h)
 {
-    if (mStatus != 1)
+    if (!Loaded())
         return;
     if (!mRolledUp)
     {
@@ -173,27 +173,27 @@ void CConsoleSkin::DrawFrame(int w, int h)
         const SSkinRect& pic = *mTitleBar->map;
         DrawPiece(pic, pic.x, pic.y, pic.w, pic.h, false);
     }
-    if (mButtons[0])
-        DrawButton(*mButtons[0]);
+    if (mButtons[ButtonClose])
+        DrawButton(*mButtons[ButtonClose]);
     if (mMaximised)
     {
-        if (mButtons[2])
-            DrawButton(*mButtons[2]);
+        if (mButtons[ButtonRestore])
+            DrawButton(*mButtons[ButtonRestore]);
     }
-    else if (mButtons[1])
-        DrawButton(*mButtons[1]);
+    else if (mButtons[ButtonMaximise])
+        DrawButton(*mButtons[ButtonMaximise]);
 
     bool drawScrollBar = true;
     if (mRolledUp)
     {
-        if (mButtons[4])
+        if (mButtons[ButtonUnroll])
         {
-            DrawButton(*mButtons[4]);
+            DrawButton(*mButtons[ButtonUnroll]);
             drawScrollBar = false;
         }
     }
-    else if (mButtons[3])
-        DrawButton(*mButtons[3]);
+    else if (mButtons[ButtonRollUp])
+        DrawButton(*mButtons[ButtonRollUp]);
 
     if (drawScrollBar && mScrollBar)
     {

@@ -12,7 +12,6 @@ namespace CONSOLE
 namespace
 {
 double NowMs() { return PLATFORM::GetClock().Seconds() * 1000.0; }
-bool Within(int v, int low, int high) { return low <= v && v <= high; }
 }
 
 bool CConsoleLib::SkinOver(bool (CConsoleSkin::*test)() const) const

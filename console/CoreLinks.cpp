@@ -1,17 +1,20 @@
-// The core's calls into the console (declared by the core's engine seam).
+// The core's calls into the console (declared by the core's engine seam,
+// installed through core/EngineTable.h).
+#include "console/CoreLinks.h"
+
 #include "console/Console.h"
 #include "console/ConsoleLibrary.h"
-#include "core/EngineLinks.h"
+#include "core/EngineTable.h"
 #include "core/ObjectManager.h"
 #include "sound/SoundEngine.h"
 
-namespace MANAGER::ENGINES
+namespace CONSOLE
 {
 namespace
 {
-CONSOLE::CConsole* Console()
+CConsole* Console()
 {
-    return CObjectManager::sManager ? dynamic_cast<CONSOLE::CConsole*>(CObjectManager::sManager->mConsole) : nullptr;
+    return CObjectManager::sManager ? dynamic_cast<CConsole*>(CObjectManager::sManager->mConsole) : nullptr;
 }
 
 // The console's beep is the sound engine's click, or nothing without sound.
@@ -20,22 +23,32 @@ void ConsoleBeep()
     if (SOUND::CSoundEngine::Instance)
         SOUND::CSoundEngine::Instance->PlayClick();
 }
+
+class CConsoleCoreLinks final : public CORE::IConsoleLinks
+{
+public:
+    CBaseObject* Create(int width, int height) override
+    {
+        SetBeepHandler(&ConsoleBeep);
+        return new CConsole(width, height);
+    }
+
+    bool VirtualKey(unsigned char code, int x, int y) override { return CConsole::VirtualKey(code, x, y); }
+    bool Keyboard(unsigned char character, int x, int y) override { return CConsole::Keyboard(character, x, y); }
+    void MouseMove(int x, int y) override { CConsole::MouseMove(x, y); }
+    void MouseButton(PLATFORM::UINT message, int x, int y) override { CConsole::MouseButton(message, x, y); }
+
+    void Resize(int width, int height) override
+    {
+        if (CConsole* console = Console())
+            console->ResizeWindow(width, height);
+    }
+};
 }
 
-CBaseObject* CreateConsole(int width, int height)
+CORE::IConsoleLinks& CoreLinks()
 {
-    CONSOLE::SetBeepHandler(&ConsoleBeep);
-    return new CONSOLE::CConsole(width, height);
-}
-
-bool ConsoleVirtualKey(unsigned char code, int x, int y) { return CONSOLE::CConsole::VirtualKey(code, x, y); }
-bool ConsoleKeyboard(unsigned char character, int x, int y) { return CONSOLE::CConsole::Keyboard(character, x, y); }
-void ConsoleMouseMove(int x, int y) { CONSOLE::CConsole::MouseMove(x, y); }
-void ConsoleMouseButton(PLATFORM::UINT message, int x, int y) { CONSOLE::CConsole::MouseButton(message, x, y); }
-
-void ConsoleResize(int width, int height)
-{
-    if (CONSOLE::CConsole* console = Console())
-        console->ResizeWindow(width, height);
+    static CConsoleCoreLinks links;
+    return links;
 }
 }

@@ -151,7 +151,14 @@ void CBaseObject::LinkAfter(CBaseObject* obj)
         return;
     // obj and every node after it go in as one piece; when this node had a
     // next sibling, the piece is spliced in before it, so nothing that
-    // followed obj is lost.
+    // followed obj is lost. A piece that holds this node cannot follow it:
+    // the chain would close into a loop or lose its first child.
+    for (CBaseObject* n = obj->mNext; n; n = n->mNext)
+        if (n == this)
+        {
+            DebugLine("\"" + mName + "\" cannot be linked after \"" + obj->mName + "\": it lies in the chain it would move.");
+            return;
+        }
     if (obj->mPrev)
         obj->mPrev->mNext = nullptr;
     if (obj->mParent && obj->mParent->mChild == obj)

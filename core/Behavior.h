@@ -32,6 +32,9 @@ public:
     // The driver behaviour this one is, or holds for its car (an AI driver
     // holds one); null for every other behaviour.
     virtual CDriverBehavior* HeldDriver() { return nullptr; }
+    // Hands a driving behaviour the input source (an input engine's node)
+    // it reads its car's controls from; the others ignore it.
+    virtual void SetInputSource(CBaseObject*) {}
 
     TBehaviorFunc mStateFunc;
     std::string mName;

@@ -2,93 +2,85 @@
 
 #include "core/BaseObject.h"
 #include "core/BehaviorRegistry.h"
+#include "core/EngineTable.h"
 #include "core/IDManager.h"
-#include "render/Font.h"
-#include "render/GraphicsEngine.h"
 
-#include <GL/glew.h>
-
+// Each call goes to the engine the program installed (core/EngineTable.h);
+// the folders' halves are their CoreLinks.cpp.
 namespace MANAGER::ENGINES
 {
 namespace
 {
-// Held here until the graphics engine takes the template root over.
+// Held here while there is no graphics engine to take the template root.
 CBaseObject* sTemplateRoot = nullptr;
 
-[[maybe_unused]] CBaseObject* PlainEngine(const char* name)
+CBaseObject*& TemplateRootSlot()
 {
-    CBaseObject* node = new CBaseObject(name, OBJECT_TYPE_NONE);
-    node->SetDeletable(false);
-    return node;
+    CBaseObject** engineSlot = CORE::Graphics().TemplateRootSlot();
+    return engineSlot ? *engineSlot : sTemplateRoot;
 }
 }
 
 CBaseObject* CreateGraphicsEngine(const std::string& settingsFile, PLATFORM::WNDPROC procedure)
 {
-    return new GRAPHICS::CGraphicsEngine(settingsFile, procedure);
+    return CORE::Graphics().CreateEngine(settingsFile, procedure);
 }
-// Input: input/CoreLinks.cpp.
-// Network: net/CoreLinks.cpp.
-// Sound: sound/CoreLinks.cpp.
-// Console: console/CoreLinks.cpp.
+CBaseObject* CreateInputEngine() { return CORE::Input().CreateEngine(); }
+CBaseObject* CreateNetworkEngine() { return CORE::Network().CreateEngine(); }
+CBaseObject* CreatePhysicsEngine() { return CORE::Physics().CreateEngine(); }
+CBaseObject* CreateSoundEngine() { return CORE::Sound().CreateEngine(); }
+CBaseObject* CreateConsole(int width, int height) { return CORE::Console().Create(width, height); }
 
 void GetWindowSize(int& width, int& height)
 {
-    width = 800;
-    height = 600;
-    if (auto* g = GRAPHICS::CGraphicsEngine::sGraphics; g && g->mWindow)
+    if (!CORE::Graphics().GetWindowSize(width, height))
     {
-        width = g->mWindow->mWidth;
-        height = g->mWindow->mHeight;
+        width = 800;
+        height = 600;
     }
 }
-void ResizeGraphics(int width, int height)
-{
-    if (auto* g = GRAPHICS::CGraphicsEngine::sGraphics)
-        g->ResizeWindow(width, height);
-}
-bool GraphicsFailed()
-{
-    auto* g = GRAPHICS::CGraphicsEngine::sGraphics;
-    return g && !g->WindowOpen();
-}
+void ResizeGraphics(int width, int height) { CORE::Graphics().Resize(width, height); }
+bool GraphicsFailed() { return CORE::Graphics().Failed(); }
 
+bool ConsoleVirtualKey(unsigned char code, int x, int y) { return CORE::Console().VirtualKey(code, x, y); }
+bool ConsoleKeyboard(unsigned char character, int x, int y) { return CORE::Console().Keyboard(character, x, y); }
+void ConsoleMouseMove(int x, int y) { CORE::Console().MouseMove(x, y); }
+void ConsoleMouseButton(PLATFORM::UINT message, int x, int y) { CORE::Console().MouseButton(message, x, y); }
+void ConsoleResize(int width, int height) { CORE::Console().Resize(width, height); }
+
+bool NetworkIsConnected() { return CORE::Network().IsConnected(); }
+void NetworkDisconnect() { CORE::Network().Disconnect(); }
+void LeaveHostedSession() { CORE::Network().LeaveHostedSession(); }
+void NetworkFinishedLoading() { CORE::Network().FinishedLoading(); }
+void StopNetwork() { CORE::Network().Stop(); }
 
 void ResetIds() { ID::CIDManager::Instance().Reset(); }
-// Teams: gameplay/TeamLinks.cpp.
-// Physics: physics/CoreLinks.cpp.
+namespace
+{
+TTeamReset sTeamReset = nullptr;
+}
+void SetTeamReset(TTeamReset reset) { sTeamReset = reset; }
+void ResetTeams()
+{
+    if (sTeamReset)
+        sTeamReset();
+}
+void StopPhysics() { CORE::Physics().Stop(); }
+void ResetPhysics() { CORE::Physics().Reset(); }
+void InitializePhysicsLevel(CRaceLevel* level) { CORE::Physics().InitializeLevel(level); }
+void StopAllSoundEffects() { CORE::Sound().StopAllEffects(); }
 
 // The graphics engine owns the root while it exists; without a window (tests)
 // it is held here.
 void SetTemplateRoot(CBaseObject* root)
 {
-    CBaseObject*& held = GRAPHICS::CGraphicsEngine::sGraphics ? GRAPHICS::CGraphicsEngine::sGraphics->mTemplateRoot
-                                                              : sTemplateRoot;
+    CBaseObject*& held = TemplateRootSlot();
     if (held != root)
         delete held;
     held = root;
 }
 
-CBaseObject* GetTemplateRoot()
-{
-    return GRAPHICS::CGraphicsEngine::sGraphics ? GRAPHICS::CGraphicsEngine::sGraphics->mTemplateRoot : sTemplateRoot;
-}
-void DrawLoadingText()
-{
-    GRAPHICS::CGraphicsEngine* g = GRAPHICS::CGraphicsEngine::sGraphics;
-    if (!g || !g->WindowOpen())
-        return;
-    g->SetOrthographicView();
-    g->Shader(nullptr);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, 0.0f);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glDisable(GL_LIGHTING);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    // Only a font answers to the name: any other node of that name is passed over.
-    CBaseObject* node = g->mResources ? g->mResources->FindChild("MainFont") : nullptr;
-    if (auto* font = dynamic_cast<GRAPHICS::CRFont*>(node))
-        font->Print("Loading...", 0, 0);
-}
+CBaseObject* GetTemplateRoot() { return TemplateRootSlot(); }
+void DrawLoadingText() { CORE::Graphics().DrawLoadingText(); }
 void ReleaseGlobals() { BEHAVIOR::ShutdownBehaviorRegistry(); }
 }

@@ -48,7 +48,11 @@ void StopNetwork();
 
 // Level switch.
 void ResetIds();
+// Resets the team tables for the next level; the game installs what that
+// means (without it nothing happens).
 void ResetTeams();
+using TTeamReset = void (*)();
+void SetTeamReset(TTeamReset reset);
 void StopPhysics();
 void ResetPhysics();
 // Builds the triangle grid of a race level and starts the physics.

@@ -124,10 +124,7 @@ bool CGameObject::Command(const std::string& line)
         {"scale", &CGameObject::mScale, "Scaling set."},
         {"scalerate", &CGameObject::mScaleRate, "Scaling rate set."},
     };
-    const std::string word = CommandWord(line);
-    if (const std::optional<bool> done = RunFieldCommand(*this, word, line, vectors))
-        return *done;
-    if (const std::optional<bool> done = RunFieldCommand(*this, word, line, numbers))
+    if (const std::optional<bool> done = RunFieldCommands(*this, line, vectors, numbers))
         return *done;
     return CBaseObject::Command(line);
 }
@@ -135,8 +132,7 @@ bool CGameObject::Command(const std::string& line)
 void CGameObject::PrintDebug(int indent)
 {
     CBaseObject::PrintDebug(indent);
-    const std::string pad = DebugIndent(indent + 1);
-    PrintKinematics(sDebugOut, pad, *this);
+    PrintKinematics(sDebugOut, indent, *this);
 }
 
 void CGameObject::ReadGameBlock(std::istream& in)
@@ -148,20 +144,13 @@ void CGameObject::ReadGameBlock(std::istream& in)
     MATH::SVector3<float>* vectors[] = {&mPosition, &mVelocity, &mAcceleration,
                                         &mAngle, &mAngularVelocity, &mAngularAcceleration};
     for (MATH::SVector3<float>* v : vectors)
-    {
-        if (!SkipToMark(in, '('))
-            return;
-        MATH::SVector3<float> read;
-        if (!(in >> read))
+        if (!ReadBlockVector(in, *v))
         {
             // A broken vector: keep what was read so far and let the block's
             // end be found, so the loader stays in step with the file.
-            in.clear(in.rdstate() & ~std::ios::failbit);
             SkipToBlockEnd(in);
             return;
         }
-        *v = read;
-    }
     float scale, rate;
     if (in >> scale)
     {

@@ -12,20 +12,6 @@ MEMORY::CMemoryManager<CHUDObject, 50>& Pool()
     static MEMORY::CMemoryManager<CHUDObject, 50> pool("CHUDObject Manager");
     return pool;
 }
-
-bool ReadVector2(std::istream& in, MATH::SVector2<float>& v)
-{
-    if (!SkipToMark(in, '('))
-        return false;
-    MATH::SVector2<float> read;
-    if (!(in >> read))
-    {
-        in.clear(in.rdstate() & ~std::ios::failbit);
-        return false;
-    }
-    v = read;
-    return true;
-}
 }
 
 void* CHUDObject::operator new(std::size_t size)
@@ -109,10 +95,7 @@ bool CHUDObject::Command(const std::string& line)
         {"avelocity", &CHUDObject::mAngularVelocity, "Angular velocity set."},
         {"aacceleration", &CHUDObject::mAngularAcceleration, "Angular acceleration set."},
     };
-    const std::string word = CommandWord(line);
-    if (const std::optional<bool> done = RunFieldCommand(*this, word, line, vectors))
-        return *done;
-    if (const std::optional<bool> done = RunFieldCommand(*this, word, line, numbers))
+    if (const std::optional<bool> done = RunFieldCommands(*this, line, vectors, numbers))
         return *done;
     return CBaseObject::Command(line);
 }
@@ -120,8 +103,7 @@ bool CHUDObject::Command(const std::string& line)
 void CHUDObject::PrintDebug(int indent)
 {
     CBaseObject::PrintDebug(indent);
-    const std::string pad = DebugIndent(indent + 1);
-    PrintKinematics(sDebugOut, pad, *this);
+    PrintKinematics(sDebugOut, indent, *this);
 }
 
 void CHUDObject::ReadFile(std::istream& in)
@@ -130,7 +112,7 @@ void CHUDObject::ReadFile(std::istream& in)
     SkipToBaseBlock(in);
     CBaseObject::ReadFile(in);
 
-    bool ok = ReadVector2(in, mPosition) && ReadVector2(in, mVelocity) && ReadVector2(in, mAcceleration);
+    bool ok = ReadBlockVector(in, mPosition) && ReadBlockVector(in, mVelocity) && ReadBlockVector(in, mAcceleration);
     if (ok)
     {
         float angle, velocity, acceleration;
@@ -139,7 +121,7 @@ void CHUDObject::ReadFile(std::istream& in)
             mAngle = angle;
             mAngularVelocity = velocity;
             mAngularAcceleration = acceleration;
-            ok = ReadVector2(in, mScale) && ReadVector2(in, mScaleRate);
+            ok = ReadBlockVector(in, mScale) && ReadBlockVector(in, mScaleRate);
         }
         else
         {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace CORE
 {
@@ -81,5 +82,83 @@ MATH::SVector3<float> SHeightMapData::GridToWorld(const MATH::SVector2<float>& g
     const double x = mSegmentsX > 0 ? -(double(g.x) / mSegmentsX - 0.5) * wx : 0.0;
     const double z = mSegmentsZ > 0 ? (double(g.y) / mSegmentsZ - 0.5) * wz : 0.0;
     return MATH::SVector3<float>(static_cast<float>(x), GetHeight(g), static_cast<float>(z));
+}
+
+namespace
+{
+// Entries kept in the change log; a frame of eight painting cars adds eight.
+constexpr std::size_t ChangeLogLength = 4096;
+}
+
+void SHeightMapData::MarkChanged(int i0, int k0, int i1, int k1)
+{
+    i0 = std::max(i0, 0);
+    k0 = std::max(k0, 0);
+    i1 = std::min(i1, mSegmentsX);
+    k1 = std::min(k1, mSegmentsZ);
+    if (i0 > i1 || k0 > k1)
+        return;
+    if (mChanges.size() >= ChangeLogLength)
+    {
+        const std::size_t dropped = ChangeLogLength / 2;
+        mChanges.erase(mChanges.begin(), mChanges.begin() + static_cast<std::ptrdiff_t>(dropped));
+        mChangeBase += dropped;
+    }
+    mChanges.push_back(SVertexRange{i0, k0, i1, k1});
+}
+
+void SHeightMapData::MarkAllChanged()
+{
+    mChangeBase += mChanges.size() + 1;
+    mChanges.clear();
+}
+
+namespace
+{
+template <class T>
+bool Differs(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) != 0;
+}
+}
+
+void SHeightMapData::CollectChanges()
+{
+    const std::size_t count = static_cast<std::size_t>(std::max(VertexCount(), 0));
+    if (mVertices.size() != count || mColors.size() != count)
+        return;
+    if (mSeenVertices.size() != count || mSeenColors.size() != count)
+    {
+        // Readers that find the log empty take the whole map as it is now.
+        mSeenVertices = mVertices;
+        mSeenColors = mColors;
+        return;
+    }
+    const int row = mSegmentsZ + 1;
+    const std::size_t rowBytes = static_cast<std::size_t>(row);
+    for (int i = 0; i <= mSegmentsX; ++i)
+    {
+        const std::size_t at = static_cast<std::size_t>(i) * rowBytes;
+        const MATH::SVector3<float>* v = mVertices.data() + at;
+        const MATH::SVector4<float>* c = mColors.data() + at;
+        MATH::SVector3<float>* seenV = mSeenVertices.data() + at;
+        MATH::SVector4<float>* seenC = mSeenColors.data() + at;
+        if (std::memcmp(v, seenV, sizeof(*v) * rowBytes) == 0 && std::memcmp(c, seenC, sizeof(*c) * rowBytes) == 0)
+            continue;
+        int first = -1;
+        for (int k = 0; k <= row; ++k)
+        {
+            const bool changed = k < row && (Differs(v[k], seenV[k]) || Differs(c[k], seenC[k]));
+            if (changed && first < 0)
+                first = k;
+            else if (!changed && first >= 0)
+            {
+                MarkChanged(i, first, i, k - 1);
+                first = -1;
+            }
+        }
+        std::memcpy(seenV, v, sizeof(*v) * rowBytes);
+        std::memcpy(seenC, c, sizeof(*c) * rowBytes);
+    }
 }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/math/MathTypes.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace CORE
@@ -13,6 +14,13 @@ namespace CORE
 // Grid space: gx grows towards local -x, gz towards local +z; vertex (i, k)
 // is entry i * (segments Z + 1) + k of the vertex arrays. Cell (c, r) is
 // entry r * segments X + c of the heights.
+//
+// Change tracking: the map keeps a log of the vertices whose positions or
+// colours changed. Writers need do nothing: a reader first calls
+// CollectChanges, which compares the vertices with the copy taken at the last
+// collection and logs each changed stretch of a vertex row; a writer that
+// knows what it wrote may also log it with MarkChanged. Readers keep their
+// own cursor into the log, so any number of them see every change once.
 struct SHeightMapData
 {
     // The result of GetCell: the corners around a grid point and the
@@ -37,6 +45,35 @@ struct SHeightMapData
     // Local position of a grid point (x and z unclamped).
     MATH::SVector3<float> GridToWorld(const MATH::SVector2<float>& g) const;
 
+    // A rectangle of vertices, corners included: i from i0 to i1, k from k0 to k1.
+    struct SVertexRange
+    {
+        int i0, k0, i1, k1;
+    };
+    // Records that the heights or colours of the vertices i0..i1 x k0..k1
+    // changed; clamped to the grid, nothing for an empty rectangle.
+    void MarkChanged(int i0, int k0, int i1, int k1);
+    // Everything changed (a reload of the whole map).
+    void MarkAllChanged();
+    // Logs every vertex written since the last collection (one range per
+    // changed stretch of a row); the first collection only takes the copy.
+    void CollectChanges();
+    // Hands a reader every change after its cursor and moves the cursor to
+    // the end. A reader that fell behind the log's memory (or a cursor of 0
+    // after MarkAllChanged) gets the whole grid as one range.
+    template <class F>
+    void ForEachChange(std::uint64_t& cursor, F&& each) const
+    {
+        if (cursor < mChangeBase)
+            each(SVertexRange{0, 0, mSegmentsX, mSegmentsZ});
+        else
+            for (std::uint64_t c = cursor; c < mChangeBase + mChanges.size(); ++c)
+                each(mChanges[static_cast<std::size_t>(c - mChangeBase)]);
+        cursor = mChangeBase + mChanges.size();
+    }
+    // The cursor of a reader that has seen everything so far.
+    std::uint64_t ChangeCursor() const { return mChangeBase + mChanges.size(); }
+
     int VertexIndex(int i, int k) const { return i * (mSegmentsZ + 1) + k; }
     int VertexCount() const { return (mSegmentsX + 1) * (mSegmentsZ + 1); }
 
@@ -48,5 +85,14 @@ struct SHeightMapData
     std::vector<MATH::SVector3<float>> mVertices;
     std::vector<MATH::SVector4<float>> mColors;
     MATH::SVector3<float> mScale{1.0f, 1.0f, 1.0f};
+
+private:
+    // The log of changes: entry n is change number mChangeBase + n. It keeps
+    // the last few thousand; older cursors count as "everything".
+    std::vector<SVertexRange> mChanges;
+    std::uint64_t mChangeBase = 1;
+    // The vertices as the last collection saw them.
+    std::vector<MATH::SVector3<float>> mSeenVertices;
+    std::vector<MATH::SVector4<float>> mSeenColors;
 };
 }

@@ -19,9 +19,12 @@ enum TIDType : int
     ID_OTHER = 4,
 };
 
-// Ids 1, 2 and 3 belong to the network (session, world, paint map); 0 is
-// "no id".
-inline constexpr std::uint32_t FIRST_PLAYER_ID = 4;
+// The ids the network reserves for what its messages address besides
+// objects: the session, the world and the paint map. 0 is "no id".
+inline constexpr std::uint32_t SESSION_ID = 1;
+inline constexpr std::uint32_t WORLD_ID = 2;
+inline constexpr std::uint32_t PAINT_MAP_ID = 3;
+inline constexpr std::uint32_t FIRST_PLAYER_ID = PAINT_MAP_ID + 1;
 // The largest id ever handed out: one more would wrap the counter.
 inline constexpr std::uint32_t LAST_ID = 0xFFFFFFFEu;
 

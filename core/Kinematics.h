@@ -15,10 +15,12 @@
 // command line; false, with `out` untouched, when any of them is missing.
 bool ReadCommandNumbers(const std::string& line, float* out, int count);
 
-// Writes the eight motion lines of a game or HUD object.
+// Writes the eight motion lines of a game or HUD object, one level deeper
+// than the object's own lines.
 template <class TObject>
-void PrintKinematics(std::ostream& out, const std::string& pad, const TObject& o)
+void PrintKinematics(std::ostream& out, int indent, const TObject& o)
 {
+    const std::string pad = DebugIndent(indent + 1);
     out << pad << "Position: " << o.mPosition << std::endl;
     out << pad << "Velocity: " << o.mVelocity << std::endl;
     out << pad << "Acceleration: " << o.mAcceleration << std::endl;
@@ -84,4 +86,35 @@ std::optional<bool> RunFieldCommand(TObject& o, const std::string& word, const s
         return true;
     }
     return std::nullopt;
+}
+
+// Runs the command of that line from the object's vector or number table:
+// empty when neither table has its word.
+template <class TObject, class TVector, std::size_t NV, class TNumber, std::size_t NN>
+std::optional<bool> RunFieldCommands(TObject& o, const std::string& line,
+                                     const SFieldCommand<TObject, TVector> (&vectors)[NV],
+                                     const SFieldCommand<TObject, TNumber> (&numbers)[NN])
+{
+    const std::string word = CommandWord(line);
+    if (const std::optional<bool> done = RunFieldCommand(o, word, line, vectors))
+        return done;
+    return RunFieldCommand(o, word, line, numbers);
+}
+
+// Reads the next "(...)" vector of a block into v. False, with v untouched
+// and the stream readable again, when the file ends first or the vector is
+// broken; the caller then skips to the block's end.
+template <class TVector>
+bool ReadBlockVector(std::istream& in, TVector& v)
+{
+    if (!SkipToMark(in, '('))
+        return false;
+    TVector read;
+    if (!(in >> read))
+    {
+        in.clear(in.rdstate() & ~std::ios::failbit);
+        return false;
+    }
+    v = read;
+    return true;
 }

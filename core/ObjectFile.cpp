@@ -33,18 +33,33 @@ std::map<std::string, STag>& Tags()
     return tags;
 }
 
+// Installed at start-up, before the first file is read.
+std::vector<TTagRegistration>& InstalledRegistrations()
+{
+    static std::vector<TTagRegistration> registrations;
+    return registrations;
+}
+
 void RegisterAllTagsOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterCoreObjectTags();
-        GRAPHICS::RegisterObjectTags();
-        PHYSICS::RegisterObjectTags();
-        SOUND::RegisterObjectTags();
-        AI::RegisterObjectTags();
+        for (TTagRegistration registration : InstalledRegistrations())
+            if (registration)
+                registration();
     });
 }
 
+}
+
+void InstallObjectTagRegistrations(const std::vector<TTagRegistration>& registrations)
+{
+    InstalledRegistrations() = registrations;
+}
+
+namespace
+{
 bool FindTag(const std::string& tag, STag& out)
 {
     std::lock_guard<std::mutex> lock(TagMutex());

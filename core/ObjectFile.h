@@ -3,6 +3,7 @@
 
 #include <istream>
 #include <string>
+#include <vector>
 
 namespace MANAGER
 {
@@ -30,10 +31,13 @@ CBaseObject* MakeFromStream(std::istream& in)
 }
 }
 
-// Each folder that defines classes with tags registers them here; the loader
-// calls all of these once before the first file is read.
-namespace MANAGER { void RegisterCoreObjectTags(); }
-namespace GRAPHICS { void RegisterObjectTags(); }
-namespace PHYSICS { void RegisterObjectTags(); }
-namespace SOUND { void RegisterObjectTags(); }
-namespace AI { void RegisterObjectTags(); }
+namespace MANAGER
+{
+// Each folder that defines classes with tags registers them in one function
+// (the core's own: RegisterCoreObjectTags). The program installs the other
+// folders' at start-up; the loader calls the core's and every installed one
+// once, before the first file is read.
+using TTagRegistration = void (*)();
+void RegisterCoreObjectTags();
+void InstallObjectTagRegistrations(const std::vector<TTagRegistration>& registrations);
+}

@@ -1,19 +1,13 @@
 #include "core/ObjectLinks.h"
 
-#include "core/CurrentLevel.h"
 #include "core/EngineLinks.h"
-#include "render/GameWorld.h"
-#include "render/GraphicsEngine.h"
-#include "render/GraphicsObject.h"
+#include "core/EngineTable.h"
 
-#include <GL/gl.h>
-
-// Calls into engines that have not joined the build yet give the neutral
-// answer their declaration states until the engine is wired in.
+// Each call goes to the engine the program installed (core/EngineTable.h);
+// the folders' halves are their CoreLinks.cpp. Calls into engines that have
+// not joined the build yet give the neutral answer their declaration states.
 namespace CORE
 {
-// Sound: sound/CoreLinks.cpp.
-
 namespace
 {
 thread_local CBaseObject* tLoadingRoot = nullptr;
@@ -40,59 +34,51 @@ CBaseObject* TemplateRoot()
     return MANAGER::ENGINES::GetTemplateRoot();
 }
 
-bool TransparentPass()
+bool TransparentPass() { return Graphics().TransparentPass(); }
+bool IsTransparent(CBaseObject* graphics) { return Graphics().IsTransparent(graphics); }
+float GraphicsRadius(CBaseObject* graphics) { return Graphics().GraphicsRadius(graphics); }
+bool InFrustum(const MATH::SVector3<float>& centre, float radius) { return Graphics().InFrustum(centre, radius); }
+
+void PushMatrix() { Graphics().PushMatrix(); }
+void PopMatrix() { Graphics().PopMatrix(); }
+void Translate(float x, float y, float z) { Graphics().Translate(x, y, z); }
+void Scale(float x, float y, float z) { Graphics().Scale(x, y, z); }
+void Rotate(float degrees, float x, float y, float z) { Graphics().Rotate(degrees, x, y, z); }
+void MultMatrix(const MATH::SMatrix16& m) { Graphics().MultMatrix(m); }
+
+void StopObjectSounds(CGameObject* obj) { Sound().StopObjectSounds(obj); }
+
+PHYSICS::CPhysicsObject* CreatePhysicsObject(const std::string& templateName, CWorldObject* owner)
 {
-    return GRAPHICS::CGraphicsEngine::sGraphics && GRAPHICS::CGraphicsEngine::sGraphics->mTransparentPass;
+    return Physics().CreateObject(templateName, owner);
+}
+PHYSICS::CPhysicsObject* ClonePhysicsObject(PHYSICS::CPhysicsObject* source, CWorldObject* owner)
+{
+    return Physics().CloneObject(source, owner);
+}
+void DestroyPhysicsObject(PHYSICS::CPhysicsObject* physics) { Physics().DestroyObject(physics); }
+void SimulatePhysicsObject(PHYSICS::CPhysicsObject* physics) { Physics().Simulate(physics); }
+bool GetBodyOrientation(PHYSICS::CPhysicsObject* physics, MATH::SMatrix16& out)
+{
+    return Physics().GetBodyOrientation(physics, out);
+}
+void SetBodyOrientation(PHYSICS::CPhysicsObject* physics, const MATH::SMatrix16& r)
+{
+    Physics().SetBodyOrientation(physics, r);
+}
+bool GetBodyRadius(PHYSICS::CPhysicsObject* physics, float& out) { return Physics().GetBodyRadius(physics, out); }
+void InitBody(PHYSICS::CPhysicsObject* physics) { Physics().InitBody(physics); }
+bool DebugBody(PHYSICS::CPhysicsObject* physics, int indent) { return Physics().DebugBody(physics, indent); }
+
+void GiveNetworkInput(CWorldObject* car, BEHAVIOR::CBehavior* driver, const std::string& inputName)
+{
+    Input().GiveNetworkInput(car, driver, inputName);
+}
+void GiveLocalInput(CWorldObject* car, BEHAVIOR::CBehavior* driver)
+{
+    Input().GiveLocalInput(car, driver);
+    Graphics().SetRacerCameraTarget(car);
 }
 
-bool IsTransparent(CBaseObject* graphics)
-{
-    auto* drawable = dynamic_cast<GRAPHICS::COBase*>(graphics);
-    return drawable && drawable->mTransparent;
-}
-
-float GraphicsRadius(CBaseObject* graphics)
-{
-    auto* drawable = dynamic_cast<GRAPHICS::COBase*>(graphics);
-    return drawable ? drawable->GetRadius() : 0.0f;
-}
-
-bool InFrustum(const MATH::SVector3<float>& centre, float radius)
-{
-    auto* world = MANAGER::GameWorld<GRAPHICS::CGameWorld>();
-    return world ? world->InFrustum(centre, radius) : true;
-}
-
-void PushMatrix()
-{
-    glPushMatrix();
-}
-
-void PopMatrix()
-{
-    glPopMatrix();
-}
-
-void Translate(float x, float y, float z)
-{
-    glTranslatef(x, y, z);
-}
-
-void Scale(float x, float y, float z)
-{
-    glScalef(x, y, z);
-}
-
-void Rotate(float degrees, float x, float y, float z)
-{
-    glRotatef(degrees, x, y, z);
-}
-
-void MultMatrix(const MATH::SMatrix16& m)
-{
-    glMultMatrixf(m.m);
-}
-
-// The physics calls live with the physics engine (physics/CoreLinks.cpp),
-// the world-update functions with the network (net/CoreLinks.cpp).
+TSendWorldFN GetSendWorldFN(const std::string& name) { return Network().GetSendWorldFN(name); }
 }

@@ -78,10 +78,11 @@ void InitBody(PHYSICS::CPhysicsObject* physics);
 // Prints the rigid body's tree; false when there is no body.
 bool DebugBody(PHYSICS::CPhysicsObject* physics, int indent);
 
-// Gameplay: hands a car's new driver behaviour the input source of a remote
+// Input: hands a car's new driver behaviour the input source of a remote
 // player (found by name in the input engine, or made there), or the local
 // player's input source with its control flags cleared and the race camera
-// pointed at the car. Without an input engine: nothing.
+// pointed at the car. Without an input engine no source is handed; without
+// a graphics engine the camera stays.
 void GiveNetworkInput(CWorldObject* car, BEHAVIOR::CBehavior* driver, const std::string& inputName);
 void GiveLocalInput(CWorldObject* car, BEHAVIOR::CBehavior* driver);
 

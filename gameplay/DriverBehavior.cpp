@@ -211,6 +211,11 @@ void CDriverBehavior::Execute(CBaseObject* owner)
     CBehavior::Execute(owner);
 }
 
+void CDriverBehavior::SetInputSource(CBaseObject* source)
+{
+    mInput = dynamic_cast<INPUT::CInput*>(source);
+}
+
 void CDriverBehavior::AcquireInput()
 {
     if (mInput)

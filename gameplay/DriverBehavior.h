@@ -52,6 +52,8 @@ public:
     void Execute(CBaseObject* owner) override;
     CBehavior* Clone() override;
     CDriverBehavior* HeldDriver() override { return this; }
+    // An input source of the input engine; anything else leaves no input.
+    void SetInputSource(CBaseObject* source) override;
 
     void SetInput(INPUT::CInput* input) { mInput = input; }
     INPUT::CInput* GetInput() const { return mInput; }

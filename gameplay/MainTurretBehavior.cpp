@@ -9,7 +9,6 @@
 #include "gameplay/Teams.h"
 #include "physics/RigidBody.h"
 #include "render/HeightMap.h"
-#include "render/RaceLinks.h"
 
 #include <cmath>
 #include <string>

@@ -9,7 +9,8 @@
 #include "gameplay/RoundRules.h"
 #include "gameplay/Teams.h"
 #include "render/RaceCamera.h"
-#include "render/RaceLinks.h"
+
+#include <limits>
 
 namespace BEHAVIOR
 {
@@ -37,9 +38,11 @@ void ShowHUDText(MANAGER::CRaceLevel& level, const char* name)
         text->mState |= OBJECT_STATE_ACTIVE | OBJECT_STATE_VISIBLE;
 }
 
-float TeamFlag(CBaseObject& object)
+// A car without a team matches no winner (NaN equals nothing).
+float TeamFlag(const CBaseObject& object)
 {
-    return object.mFlags["Team"];
+    auto it = object.mFlags.find("Team");
+    return it == object.mFlags.end() ? std::numeric_limits<float>::quiet_NaN() : it->second;
 }
 }
 

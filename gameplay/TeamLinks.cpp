@@ -1,14 +1,15 @@
-// The core's call into the team tables at a level switch (declared by the
-// core's engine seam).
-#include "core/EngineLinks.h"
+// The team tables at a level switch (installed as the core's team reset by
+// the composition root).
+#include "gameplay/TeamLinks.h"
+
 #include "core/ObjectManager.h"
 #include "gameplay/Teams.h"
 
 #include <iterator>
 
-namespace MANAGER::ENGINES
+namespace BEHAVIOR
 {
-void ResetTeams()
+void ResetTeamsForLevel()
 {
     CObjectManager* manager = CObjectManager::sManager;
     if (!manager)

@@ -14,7 +14,6 @@
 #include "render/MiniMap.h"
 #include "render/ModelObject.h"
 #include "render/ParticleSystem.h"
-#include "render/RaceLinks.h"
 
 #include <cstdlib>
 

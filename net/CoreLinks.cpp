@@ -1,21 +1,23 @@
-// The core's calls into the network engine (declared by the core's engine seam).
-#include "core/EngineLinks.h"
+// The core's calls into the network engine (declared by the core's engine
+// seam, installed through core/EngineTable.h), and gameplay's network seam.
+#include "net/CoreLinks.h"
+
+#include "core/EngineTable.h"
 #include "core/NetworkLink.h"
 #include "core/ObjectManager.h"
-#include "core/ObjectLinks.h"
 #include "net/GameMessages.h"
 #include "net/NetUpdateRegistry.h"
 #include "net/Network.h"
 
 #include <cstdint>
 
-namespace MANAGER::ENGINES
+namespace NETWORK
 {
 namespace
 {
-NETWORK::CNetwork* Network()
+CNetwork* Network()
 {
-    return CObjectManager::sManager ? dynamic_cast<NETWORK::CNetwork*>(CObjectManager::sManager->mNetwork) : nullptr;
+    return CObjectManager::sManager ? dynamic_cast<CNetwork*>(CObjectManager::sManager->mNetwork) : nullptr;
 }
 
 class CGameNetworkLink : public CORE::INetworkLink
@@ -23,23 +25,23 @@ class CGameNetworkLink : public CORE::INetworkLink
 public:
     CORE::TNetworkRole Role() const override
     {
-        NETWORK::CNetwork* network = Network();
+        CNetwork* network = Network();
         if (!network || !network->Connected())
             return CORE::TNetworkRole::Offline;
         return network->Server() ? CORE::TNetworkRole::Host : CORE::TNetworkRole::Client;
     }
     int SessionState() const override
     {
-        NETWORK::CNetwork* network = Network();
+        CNetwork* network = Network();
         return network ? network->State() : -1;
     }
     void Send(const CORE::SGameMessage& message) override
     {
-        NETWORK::CNetwork* network = Network();
-        NETWORK::CNetMessage out;
+        CNetwork* network = Network();
+        CNetMessage out;
         if (!network || !network->Connected())
             return;
-        if (!NETWORK::ToNetMessage(message, out))
+        if (!ToNetMessage(message, out))
         {
             CBaseObject::sDebugOut << "NETWORK: a message of type " << message.type
                                    << " does not fit its template; not sent." << std::endl;
@@ -49,64 +51,69 @@ public:
     }
     bool Receive(std::uint32_t objectId, int type, CORE::SGameMessage& out) override
     {
-        NETWORK::CNetwork* network = Network();
-        NETWORK::CNetMessage in;
+        CNetwork* network = Network();
+        CNetMessage in;
         if (!network || !network->ReceiveMessage(static_cast<int>(objectId), in, type))
             return false;
-        NETWORK::FromNetMessage(in, out);
+        FromNetMessage(in, out);
         return true;
     }
 };
 
 CGameNetworkLink sGameLink;
+
+class CNetworkCoreLinks final : public CORE::INetworkLinks
+{
+public:
+    CBaseObject* CreateEngine() override
+    {
+        auto* network = new CNetwork("Network", OBJECT_TYPE_NONE, HostPort, ClientPort);
+        network->SetDeletable(false);
+        CORE::SetNetworkLink(&sGameLink);
+        InstallWorldUpdates();
+        return network;
+    }
+
+    bool IsConnected() override
+    {
+        CNetwork* network = Network();
+        return network && network->Connected();
+    }
+
+    void Disconnect() override
+    {
+        if (CNetwork* network = Network())
+            network->Disconnect();
+    }
+
+    // A client stays connected.
+    void LeaveHostedSession() override
+    {
+        CNetwork* network = Network();
+        if (network && network->Connected() && network->Server())
+            network->Disconnect();
+    }
+
+    void FinishedLoading() override
+    {
+        CNetwork* network = Network();
+        if (network && network->State() >= SESSION_JOINING && network->State() <= SESSION_SNAPSHOT_COMPLETE)
+            network->FinishedLoading(true);
+    }
+
+    void Stop() override
+    {
+        if (CNetwork* network = Network())
+            network->Engine().StopThreads();
+    }
+
+    CORE::TSendWorldFN GetSendWorldFN(const std::string& name) override { return NETWORK::GetSendWorldFN(name); }
+};
 }
 
-CBaseObject* CreateNetworkEngine()
+CORE::INetworkLinks& CoreLinks()
 {
-    auto* network = new NETWORK::CNetwork("Network", OBJECT_TYPE_NONE, NETWORK::HostPort, NETWORK::ClientPort);
-    network->SetDeletable(false);
-    CORE::SetNetworkLink(&sGameLink);
-    NETWORK::InstallWorldUpdates();
-    return network;
-}
-
-bool NetworkIsConnected()
-{
-    NETWORK::CNetwork* network = Network();
-    return network && network->Connected();
-}
-
-void NetworkDisconnect()
-{
-    if (NETWORK::CNetwork* network = Network())
-        network->Disconnect();
-}
-
-void LeaveHostedSession()
-{
-    NETWORK::CNetwork* network = Network();
-    if (network && network->Connected() && network->Server())
-        network->Disconnect();
-}
-
-void NetworkFinishedLoading()
-{
-    NETWORK::CNetwork* network = Network();
-    if (network && network->State() >= 2 && network->State() <= 5)
-        network->FinishedLoading(true);
-}
-
-void StopNetwork()
-{
-    if (NETWORK::CNetwork* network = Network())
-        network->Engine().StopThreads();
-}
-}
-
-namespace CORE
-{
-TSendWorldFN GetSendWorldFN(const std::string& name)
-{
-    return NETWORK::GetSendWorldFN(name);
+    static CNetworkCoreLinks links;
+    return links;
 }
 }

@@ -1,7 +1,9 @@
 #include "net/NetworkEngine.h"
 
+#include "core/IDManager.h"
 #include "platform/base/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <random>
@@ -53,10 +55,10 @@ bool Matches(const CNetMessage& m, int objectId, int type)
     const int t = m.GetType();
     if (type != AnyMessageType && type != t)
         return false;
-    if (objectId == 1)
+    if (objectId == int(ID::SESSION_ID))
         return t == MSG_LEVEL_NAME || t == MSG_CHAT || t == MSG_SNAPSHOT_BEGIN || t == MSG_SNAPSHOT_END;
     const int idIndex = ObjectIdIndex(t);
-    if (objectId == 2 && t == MSG_WORLD_OBJECT)
+    if (objectId == int(ID::WORLD_ID) && t == MSG_WORLD_OBJECT)
         return true;
     return idIndex >= 0 && m.GetS32(idIndex) == objectId;
 }
@@ -191,11 +193,11 @@ void CNetworkEngine::Update(double frameTime)
 
     if (mReceive && mReceive->ended)
         Disconnect();
-    if (mConnected && mState == 1)
+    if (mConnected && mState == SESSION_IDLE)
         Disconnect();
 
     CNetMessage message;
-    while (PopMessage(1, message, MSG_CHAT))
+    while (PopMessage(ID::SESSION_ID, message, MSG_CHAT))
         DebugLine(Printable(message.Element(0)));
 
     if (!mServer)
@@ -232,14 +234,14 @@ void CNetworkEngine::Update(double frameTime)
 void CNetworkEngine::ClientSessionSteps()
 {
     CNetMessage message;
-    while (PopMessage(1, message, MSG_SNAPSHOT_BEGIN))
-        if (mState == 2)
-            mState = 3;
+    while (PopMessage(ID::SESSION_ID, message, MSG_SNAPSHOT_BEGIN))
+        if (mState == SESSION_JOINING)
+            mState = SESSION_SNAPSHOT_BEGUN;
 
-    while (PopMessage(1, message, AnyMessageType))
+    while (PopMessage(ID::SESSION_ID, message, AnyMessageType))
     {
         const int type = message.GetType();
-        if (type == MSG_LEVEL_NAME && mState == 3)
+        if (type == MSG_LEVEL_NAME && mState == SESSION_SNAPSHOT_BEGUN)
         {
             unsigned length = 0;
             const unsigned char* bytes = message.GetData(1, &length);
@@ -247,7 +249,7 @@ void CNetworkEngine::ClientSessionSteps()
             while (end < length && bytes[end] != 0)
                 ++end;
             const std::string name = Printable(bytes, end);
-            mState = 4;
+            mState = SESSION_LEVEL_RECEIVED;
             if (!mGame->SwitchLevel(name + "Net"))
             {
                 DebugLine("Failed to switch levels! Disconnecting!");
@@ -255,11 +257,11 @@ void CNetworkEngine::ClientSessionSteps()
                 return;
             }
         }
-        else if (type == MSG_SNAPSHOT_END && mState == 4)
-            mState = 5;
+        else if (type == MSG_SNAPSHOT_END && mState == SESSION_LEVEL_RECEIVED)
+            mState = SESSION_SNAPSHOT_COMPLETE;
     }
 
-    if (mState == 5 && mFinishedLoading)
+    if (mState == SESSION_SNAPSHOT_COMPLETE && mFinishedLoading)
     {
         mFinishedLoading = false;
         if (!mGame->ProcessWorldUpdate())
@@ -269,7 +271,7 @@ void CNetworkEngine::ClientSessionSteps()
             mGame->ReturnToMenu();
             return;
         }
-        mState = 0;
+        mState = SESSION_ACTIVE;
         SendMessage(CNetMessage(MSG_SNAPSHOT_APPLIED));
     }
 }
@@ -294,8 +296,8 @@ double CNetworkEngine::TimeOutLimit(const SClientConnection& peer) const
     // nothing from an idle host, as the host hears nothing from it; both
     // sides allow the loading time-out for that stretch.
     if (!mServer)
-        return mState >= 2 && mState <= 5 ? LoadingTimeOut : TimeOut;
-    return peer.state == 5 ? LoadingTimeOut : TimeOut;
+        return mState >= SESSION_JOINING && mState <= SESSION_SNAPSHOT_COMPLETE ? LoadingTimeOut : TimeOut;
+    return peer.state == PEER_CONFIRMING ? LoadingTimeOut : TimeOut;
 }
 
 bool CNetworkEngine::TimedOut(const SClientConnection& peer) const
@@ -376,7 +378,7 @@ bool CNetworkEngine::BuildSnapshot(SClientConnection& peer)
         peer.snapshot.push_back(assign);
     }
     peer.snapshot.push_back(CNetMessage(MSG_SNAPSHOT_END));
-    peer.state = 3;
+    peer.state = PEER_SENDING_SNAPSHOT;
     return true;
 }
 
@@ -407,7 +409,7 @@ bool CNetworkEngine::SendSnapshotPacket(SClientConnection& peer, std::uint16_t r
     peer.unacknowledged.push_back({snapshot, mClock});
     peer.lastReliableSent = sequence;
     if (peer.snapshot.empty())
-        peer.state = 5;
+        peer.state = PEER_CONFIRMING;
     return true;
 }
 
@@ -471,7 +473,7 @@ void CNetworkEngine::Flush()
             bool keep = true;
             switch (peer.state)
             {
-            case 0:
+            case PEER_IN_SESSION:
                 if (reliable)
                     StorePacket(peer, sequence);
                 else
@@ -484,14 +486,14 @@ void CNetworkEngine::Flush()
                     }
                 }
                 break;
-            case 2:
+            case PEER_ACCEPTED:
                 if (mServer)
                     keep = BuildSnapshot(peer);
                 break;
-            case 3:
+            case PEER_SENDING_SNAPSHOT:
                 keep = SendSnapshotPacket(peer, sequence);
                 break;
-            case 5:
+            case PEER_CONFIRMING:
                 if (reliable)
                     StorePacket(peer, sequence);
                 break;
@@ -576,7 +578,7 @@ bool CNetworkEngine::Host(std::uint16_t remotePort, std::uint16_t localPort)
 {
     Disconnect();
     mServer = true;
-    mState = 0;
+    mState = SESSION_ACTIVE;
     {
         std::lock_guard<std::mutex> lock(mTemplateMutex);
         std::random_device random;
@@ -610,7 +612,7 @@ bool CNetworkEngine::Join(const std::string& address, std::uint16_t remotePort, 
 
     SClientConnection host;
     host.address = {ip, remotePort};
-    mState = 2;
+    mState = SESSION_JOINING;
     mNextSequence = 1;
     mFlushTime = 0.0;
 
@@ -673,7 +675,7 @@ void CNetworkEngine::Disconnect()
     StopReceive();
     mConnected = false;
     mServer = false;
-    mState = 1;
+    mState = SESSION_IDLE;
     {
         std::lock_guard<std::mutex> lock(mPeersMutex);
         mPeers.clear();
@@ -755,6 +757,27 @@ bool CNetworkEngine::Accepts(const SClientConnection& peer, const CNetMessage& m
     return type == MSG_CHAT || type == MSG_SNAPSHOT_APPLIED;
 }
 
+bool CNetworkEngine::FollowsLastDelivered(const SClientConnection& peer, std::uint16_t previous,
+                                          std::uint16_t sequence)
+{
+    return previous != 0 && previous == peer.lastDeliveredReliable && sequence != previous;
+}
+
+void CNetworkEngine::Acknowledge(SClientConnection& peer, std::uint16_t ack)
+{
+    // The peer delivers reliable packets in the order they were stored, so
+    // an acknowledgement covers the stored packet of exactly that number and
+    // every one before it. One that names no stored packet (a stale or a
+    // repeated one) covers nothing: comparing numbers instead would, after
+    // a long silence, take a new packet for an old one.
+    if (ack == 0)
+        return;
+    auto acked = std::find_if(peer.unacknowledged.begin(), peer.unacknowledged.end(),
+                              [&](const SClientConnection::SStored& s) { return s.packet.Sequence() == ack; });
+    if (acked != peer.unacknowledged.end())
+        peer.unacknowledged.erase(peer.unacknowledged.begin(), std::next(acked));
+}
+
 void CNetworkEngine::DeliverReliable(SClientConnection& peer, const CNetPacket& packet)
 {
     for (const CNetMessage& m : packet.ReliableMessages())
@@ -763,8 +786,8 @@ void CNetworkEngine::DeliverReliable(SClientConnection& peer, const CNetPacket& 
             continue;
         if (m.GetType() == MSG_SNAPSHOT_APPLIED)
         {
-            if (peer.state == 5)
-                peer.state = 0;
+            if (peer.state == PEER_CONFIRMING)
+                peer.state = PEER_IN_SESSION;
             continue;
         }
         AppendIncoming(m);
@@ -819,12 +842,13 @@ void CNetworkEngine::HandleDatagram(const unsigned char* data, size_t size, cons
     if (!reliable && !SequenceAfter(sequence, peer->lastSequence))
         return;
 
-    const std::uint16_t ack = header.Acknowledgement();
-    if (ack != 0)
-        peer->unacknowledged.remove_if(
-            [&](const SClientConnection::SStored& s) { return !SequenceAfter(s.packet.Sequence(), ack); });
+    Acknowledge(*peer, header.Acknowledgement());
 
-    if (reliable)
+    // The packet that follows the last one delivered names it as its
+    // previous reliable: it is next however far its own number has moved on
+    // meanwhile (every flush takes a number, reliable or not, so a long
+    // reliable silence puts it more than half the sequence space ahead).
+    if (reliable && !FollowsLastDelivered(*peer, previous, sequence))
     {
         // Already delivered: its acknowledgement goes out with every flush.
         if (!SequenceAfter(sequence, peer->lastDeliveredReliable))
@@ -860,15 +884,15 @@ void CNetworkEngine::HandleDatagram(const unsigned char* data, size_t size, cons
         found = false;
         for (auto it = peer->parked.begin(); it != peer->parked.end(); ++it)
         {
-            if (!SequenceAfter(it->Sequence(), peer->lastDeliveredReliable))
+            if (FollowsLastDelivered(*peer, it->Header().PreviousReliable(), it->Sequence()))
             {
+                DeliverReliable(*peer, *it);
                 peer->parked.erase(it);
                 found = true;
                 break;
             }
-            if (it->Header().PreviousReliable() == peer->lastDeliveredReliable)
+            if (!SequenceAfter(it->Sequence(), peer->lastDeliveredReliable))
             {
-                DeliverReliable(*peer, *it);
                 peer->parked.erase(it);
                 found = true;
                 break;
@@ -891,7 +915,7 @@ void CNetworkEngine::HandleJoinRequest(const PLATFORM::SNetAddress& from)
         if (static_cast<int>(mPeers.size()) + 1 >= mMaxPlayers)
             return;
         client.address = {from.ip, mRemotePort};
-        client.state = 2;
+        client.state = PEER_ACCEPTED;
         client.lastHeard = mClock;
         mPeers.push_back(client);
     }

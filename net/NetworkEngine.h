@@ -69,6 +69,37 @@ public:
     virtual bool HostedLevelLimits(int&, int&) { return false; }
 };
 
+// The engine's session state (GetState). The values are the ones the
+// session steps, the facade and the join page have always used.
+enum TSessionState : int
+{
+    // Host: hosting. Client: joined and the snapshot applied.
+    SESSION_ACTIVE = 0,
+    // No session.
+    SESSION_IDLE = 1,
+    // Client: join request sent, waiting for the snapshot to begin.
+    SESSION_JOINING = 2,
+    // Client: the snapshot has begun.
+    SESSION_SNAPSHOT_BEGUN = 3,
+    // Client: the level name came; the level switch has started.
+    SESSION_LEVEL_RECEIVED = 4,
+    // Client: the snapshot is complete; waiting for the level to finish loading.
+    SESSION_SNAPSHOT_COMPLETE = 5,
+};
+
+// A peer record's state. On a client the one record (the host) stays in
+// session; on the host a joining client goes 2, 3, 5, then 0.
+enum TPeerState : int
+{
+    PEER_IN_SESSION = 0,
+    // Accepted; its snapshot is not built yet.
+    PEER_ACCEPTED = 2,
+    // Its snapshot is built and being sent.
+    PEER_SENDING_SNAPSHOT = 3,
+    // Its snapshot is sent; waiting for the client's confirmation.
+    PEER_CONFIRMING = 5,
+};
+
 // One peer: on the host a client, on a client the host.
 struct SClientConnection
 {
@@ -87,7 +118,7 @@ struct SClientConnection
     std::deque<CNetMessage> snapshot;
     double lastHeard = 0.0;
     std::uint32_t playerId = 0;
-    std::int32_t state = 0;
+    std::int32_t state = PEER_IN_SESSION;
     // A disconnect packet came from the peer; the main thread ends it.
     bool leaving = false;
 };
@@ -185,6 +216,10 @@ private:
     void HandleJoinRequest(const PLATFORM::SNetAddress& from);
     void HandleJoinAccept(const CNetPacket& packet, const PLATFORM::SNetAddress& from);
     bool Accepts(const SClientConnection& peer, const CNetMessage& message) const;
+    // Whether a reliable packet is the one that follows the last delivered.
+    static bool FollowsLastDelivered(const SClientConnection& peer, std::uint16_t previous, std::uint16_t sequence);
+    // Drops the stored packets an acknowledgement from the peer covers.
+    static void Acknowledge(SClientConnection& peer, std::uint16_t ack);
     void DeliverReliable(SClientConnection& peer, const CNetPacket& packet);
     void AppendIncoming(const CNetMessage& message);
 
@@ -220,7 +255,7 @@ private:
     std::atomic<bool> mInitialized{true};
     std::atomic<bool> mConnected{false};
     std::atomic<bool> mServer{false};
-    std::atomic<int> mState{1};
+    std::atomic<int> mState{SESSION_IDLE};
     std::atomic<int> mMaxPlayers{8};
     std::atomic<int> mMaxTeams{0};
     std::atomic<bool> mFinishedLoading{false};

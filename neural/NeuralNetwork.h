@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -81,11 +82,34 @@ public:
     const std::vector<SNeuronLayer>& Layers() const { return mLayers; }
 
 private:
+    // Where one layer lives in the packed arrays of an epoch.
+    struct SPackedLayer
+    {
+        std::uint32_t mNeurons;
+        std::uint32_t mInputs;
+        std::size_t mWeights;     // the layer's first weight
+        std::size_t mActivations; // the layer's first activation and delta
+        // Wide layers keep weight k of every neuron together (row k of
+        // mInputs + 1), so the loops run across neurons; narrow ones keep
+        // each neuron's weights together, as the flat order does.
+        bool mAcross;
+
+        std::size_t At(std::uint32_t neuron, std::uint32_t k) const
+        {
+            return mWeights + (mAcross ? std::size_t(k) * mNeurons + neuron : std::size_t(neuron) * (mInputs + 1) + k);
+        }
+    };
+
     bool PatternsFit(const TPatternSet& inputs, const TPatternSet& targets) const;
-    // Forward pass into the neurons and the per-layer activation buffers.
+    // Forward pass into the neurons (FeedForward's path).
     void Propagate(const float* inputs);
-    // Forward pass and weight update for one pattern; adds to mError.
-    void TrainPattern(const float* inputs, const float* targets);
+    void PackLayers();
+    void UnpackLayers();
+    void PropagatePacked(const float* inputs);
+    void AdjustPacked(const SPackedLayer& layer, const float* below, const float* delta);
+    // Forward pass and weight update for one pattern on the packed copy;
+    // adds the pattern's squared error to error.
+    void TrainPackedPattern(const float* inputs, const float* targets, float& error);
     void RunCheckedEpoch(const TPatternSet& inputs, const TPatternSet& targets);
 
     std::uint32_t mInputs;
@@ -99,8 +123,18 @@ private:
     std::uint64_t mEpochs = 0;
     bool mTrained = false;
 
-    // Scratch kept between patterns so training never allocates: the
-    // activations and the deltas of every layer.
+    // FeedForward's activations of every layer, kept so it allocates
+    // nothing but its result.
     std::vector<std::vector<float>> mActivations;
-    std::vector<std::vector<float>> mDeltas;
+
+    // An epoch trains on a packed copy of the weights in contiguous arrays,
+    // laid out so that the inner loops are long; every neuron does exactly
+    // the arithmetic, in the order, of the one-neuron-at-a-time form. The neurons get the weights, the last
+    // activations and the output deltas back when the epoch ends. Sized by
+    // BuildLayers, so training never allocates.
+    std::vector<SPackedLayer> mPacked;
+    std::vector<float> mPackedWeights;
+    std::vector<float> mPackedActivations;
+    std::vector<float> mPackedDeltas;
+    std::vector<float> mPackedSums;
 };

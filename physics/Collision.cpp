@@ -364,45 +364,115 @@ void CPhysicsEngine::Collide(CRigidBody* body)
     }
 }
 
-bool CPhysicsEngine::QuerySegment(const MATH::SLineSegment3D& segment, float* fraction, CGameObject** hit) const
+struct CPhysicsEngine::SSegmentHit
 {
-    float bestF = 0.0f;
-    CGameObject* best = nullptr;
-    const double L = std::sqrt((segment.end - segment.start).LengthSquaredD());
+    explicit SSegmentHit(const MATH::SLineSegment3D& segment)
+        : length(std::sqrt((segment.end - segment.start).LengthSquaredD())),
+          middle((segment.start + segment.end) * 0.5f), half(length * 0.5)
+    {
+    }
+    // A zero, infinite or undefined length meets nothing.
+    bool Usable() const { return length > 0.0 && std::isfinite(length); }
+
+    double length = 0.0;
+    float fraction = 0.0f;
+    CGameObject* owner = nullptr;
     // A sphere around the whole segment rejects most bodies with a few
     // multiplications before the exact test.
-    const MATH::SVector3<float> mid = (segment.start + segment.end) * 0.5f;
-    const double half = L * 0.5;
-    if (L > 0.0 && std::isfinite(L))
-        for (const CRigidBody* body : mBodies)
+    MATH::SVector3<float> middle;
+    double half = 0.0;
+};
+
+void CPhysicsEngine::TestSegmentBody(const MATH::SLineSegment3D& segment, const CRigidBody& body,
+                                     SSegmentHit& best) const
+{
+    if (!body.mOwner || !body.mTemplate)
+        return;
+    const MATH::SSphere bound = BoundingSphere(&body);
+    const double reach = best.half + bound.radius;
+    if ((bound.centre - best.middle).LengthSquaredD() > reach * reach)
+        return;
+    if (!MATH::SegmentSphereContact(segment.start, segment.end, bound))
+        return;
+    const std::vector<MATH::SSphere>& spheres = body.mTemplate->mSpheres;
+    for (std::size_t i = 0; i < spheres.size(); ++i)
+    {
+        MATH::SVector3<float> p;
+        if (!MATH::SegmentSphereContact(segment.start, segment.end,
+                                        MATH::SSphere{body.SphereCentre(i), spheres[i].radius}, &p))
+            continue;
+        const float f = static_cast<float>(std::sqrt((p - segment.start).LengthSquaredD()) / best.length);
+        if (!best.owner || f < best.fraction)
         {
-            if (!body->mOwner || !body->mTemplate)
-                continue;
-            const MATH::SSphere bound = BoundingSphere(body);
-            const double reach = half + bound.radius;
-            if ((bound.centre - mid).LengthSquaredD() > reach * reach)
-                continue;
-            if (!MATH::SegmentSphereContact(segment.start, segment.end, bound))
-                continue;
-            const std::vector<MATH::SSphere>& spheres = body->mTemplate->mSpheres;
-            for (std::size_t i = 0; i < spheres.size(); ++i)
-            {
-                MATH::SVector3<float> p;
-                if (!MATH::SegmentSphereContact(segment.start, segment.end,
-                                                MATH::SSphere{body->SphereCentre(i), spheres[i].radius}, &p))
-                    continue;
-                const float f = static_cast<float>(std::sqrt((p - segment.start).LengthSquaredD()) / L);
-                if (!best || f < bestF)
-                {
-                    bestF = f;
-                    best = body->mOwner;
-                }
-            }
+            best.fraction = f;
+            best.owner = body.mOwner;
         }
+    }
+}
+
+// The grid cells under the segment's bounding box, widened by a unit so a
+// body touching it exactly on a cell border is met; false when the box
+// leaves the grid, whose outside no cell holds.
+bool CPhysicsEngine::SegmentCells(const MATH::SLineSegment3D& segment, int& i0, int& i1, int& k0, int& k1) const
+{
+    if (mGrid.empty())
+        return false;
+    double ax, az, bx, bz;
+    GridCoordinates(segment.start, ax, az);
+    GridCoordinates(segment.end, bx, bz);
+    constexpr double Margin = 1.0;
+    const double x0 = std::min(ax, bx) - Margin, x1 = std::max(ax, bx) + Margin;
+    const double z0 = std::min(az, bz) - Margin, z1 = std::max(az, bz) + Margin;
+    if (!(x0 >= 0.0) || !(z0 >= 0.0) || !(x1 < double(mColumns) * mCellWidth) || !(z1 < double(mRows) * mCellDepth))
+        return false;
+    i0 = static_cast<int>(x0 / mCellWidth);
+    i1 = std::min(static_cast<int>(x1 / mCellWidth), mColumns - 1);
+    k0 = static_cast<int>(z0 / mCellDepth);
+    k1 = std::min(static_cast<int>(z1 / mCellDepth), mRows - 1);
+    return true;
+}
+
+namespace
+{
+bool Answer(bool found, float fractionFound, CGameObject* owner, float* fraction, CGameObject** hit)
+{
     if (fraction)
-        *fraction = best ? bestF : 0.0f;
+        *fraction = found ? fractionFound : 0.0f;
     if (hit)
-        *hit = best;
-    return best != nullptr;
+        *hit = found ? owner : nullptr;
+    return found;
+}
+}
+
+bool CPhysicsEngine::QuerySegment(const MATH::SLineSegment3D& segment, float* fraction, CGameObject** hit) const
+{
+    int i0, i1, k0, k1;
+    if (!SegmentCells(segment, i0, i1, k0, k1))
+        return QuerySegmentAllBodies(segment, fraction, hit);
+    SSegmentHit best(segment);
+    if (best.Usable())
+    {
+        const std::uint64_t stamp = ++mQueryStamp;
+        for (int k = k0; k <= k1; ++k)
+            for (int i = i0; i <= i1; ++i)
+                for (const CRigidBody* body : mGrid[static_cast<std::size_t>(k) * mColumns + i].mBodies)
+                {
+                    if (!body || body->mQueryStamp == stamp)
+                        continue;
+                    body->mQueryStamp = stamp;
+                    TestSegmentBody(segment, *body, best);
+                }
+    }
+    return Answer(best.owner != nullptr, best.fraction, best.owner, fraction, hit);
+}
+
+bool CPhysicsEngine::QuerySegmentAllBodies(const MATH::SLineSegment3D& segment, float* fraction,
+                                           CGameObject** hit) const
+{
+    SSegmentHit best(segment);
+    if (best.Usable())
+        for (const CRigidBody* body : mBodies)
+            TestSegmentBody(segment, *body, best);
+    return Answer(best.owner != nullptr, best.fraction, best.owner, fraction, hit);
 }
 }

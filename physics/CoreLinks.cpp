@@ -1,14 +1,17 @@
 // The core's calls into the physics engine (declared by the core's engine
-// and object seams).
+// and object seams, installed through core/EngineTable.h).
+#include "physics/CoreLinks.h"
+
 #include "core/CurrentLevel.h"
-#include "core/EngineLinks.h"
+#include "core/EngineTable.h"
 #include "core/IDManager.h"
-#include "core/ObjectLinks.h"
 #include "core/WorldObject.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
 #include "physics/RigidBodyTemplate.h"
 
+namespace PHYSICS
+{
 namespace
 {
 // Cars of local, remote and AI players are put back above the track when
@@ -21,38 +24,106 @@ bool IsPlayerObject(const CGameObject* owner)
     const ID::CIDManager& ids = ID::CIDManager::Instance();
     return ids.IsPlayer(id) || ids.IsAIPlayer(id);
 }
+
+class CPhysicsCoreLinks final : public CORE::IPhysicsLinks
+{
+public:
+    CBaseObject* CreateEngine() override
+    {
+        auto* engine = new CPhysicsEngine();
+        engine->mIsPlayer = IsPlayerObject;
+        return engine;
+    }
+
+    void Stop() override
+    {
+        if (CPhysicsEngine* e = CPhysicsEngine::Instance)
+            e->mState &= static_cast<std::uint8_t>(~OBJECT_STATE_ACTIVE);
+    }
+
+    void Reset() override
+    {
+        if (CPhysicsEngine* e = CPhysicsEngine::Instance)
+            e->ResetEngine();
+    }
+
+    void InitializeLevel(MANAGER::CRaceLevel* level) override
+    {
+        if (CPhysicsEngine* e = CPhysicsEngine::Instance)
+            e->InitializeLevel(level);
+    }
+
+    CPhysicsObject* CreateObject(const std::string& templateName, CWorldObject* owner) override
+    {
+        if (!CPhysicsEngine::Instance)
+            return nullptr;
+        return CPhysicsObject::Create(templateName, owner);
+    }
+
+    CPhysicsObject* CloneObject(CPhysicsObject* source, CWorldObject* owner) override
+    {
+        if (!source)
+            return nullptr;
+        auto* copy = new CPhysicsObject(*source);
+        copy->SetParent(owner);
+        return copy;
+    }
+
+    void DestroyObject(CPhysicsObject* physics) override { delete physics; }
+
+    void Simulate(CPhysicsObject* physics) override
+    {
+        if (physics)
+            physics->Simulate();
+    }
+
+    bool GetBodyOrientation(CPhysicsObject* physics, MATH::SMatrix16& out) override
+    {
+        if (!physics || !physics->mBody)
+            return false;
+        out = physics->mBody->mOrientation;
+        return true;
+    }
+
+    void SetBodyOrientation(CPhysicsObject* physics, const MATH::SMatrix16& r) override
+    {
+        if (!physics || !physics->mBody)
+            return;
+        physics->mBody->mOrientation = r;
+        physics->mBody->UpdateWorldInertia();
+        physics->mBody->UpdateInverseInertia();
+    }
+
+    bool GetBodyRadius(CPhysicsObject* physics, float& out) override
+    {
+        if (!physics || !physics->mBody || !physics->mBody->mTemplate)
+            return false;
+        out = physics->mBody->mTemplate->mBoundingSphere.radius;
+        return true;
+    }
+
+    void InitBody(CPhysicsObject* physics) override
+    {
+        if (physics && physics->mBody)
+            physics->mBody->Init();
+    }
+
+    bool DebugBody(CPhysicsObject* physics, int indent) override
+    {
+        if (!physics || !physics->mBody)
+            return false;
+        physics->mBody->Debug(indent);
+        return true;
+    }
+};
 }
 
-namespace MANAGER::ENGINES
+CORE::IPhysicsLinks& CoreLinks()
 {
-CBaseObject* CreatePhysicsEngine()
-{
-    auto* engine = new PHYSICS::CPhysicsEngine();
-    engine->mIsPlayer = IsPlayerObject;
-    return engine;
+    static CPhysicsCoreLinks links;
+    return links;
 }
 
-void StopPhysics()
-{
-    if (PHYSICS::CPhysicsEngine* e = PHYSICS::CPhysicsEngine::Instance)
-        e->mState &= static_cast<std::uint8_t>(~OBJECT_STATE_ACTIVE);
-}
-
-void ResetPhysics()
-{
-    if (PHYSICS::CPhysicsEngine* e = PHYSICS::CPhysicsEngine::Instance)
-        e->ResetEngine();
-}
-
-void InitializePhysicsLevel(CRaceLevel* level)
-{
-    if (PHYSICS::CPhysicsEngine* e = PHYSICS::CPhysicsEngine::Instance)
-        e->InitializeLevel(level);
-}
-}
-
-namespace PHYSICS
-{
 void CPhysicsEngine::InitializeLevel(MANAGER::CRaceLevel* level)
 {
     if (!level)
@@ -61,74 +132,5 @@ void CPhysicsEngine::InitializeLevel(MANAGER::CRaceLevel* level)
         return;
     }
     InitializeLevel(MANAGER::GroundMap<CBaseObject>(level), level->mCollisionSurfaces);
-}
-}
-
-namespace CORE
-{
-PHYSICS::CPhysicsObject* CreatePhysicsObject(const std::string& templateName, CWorldObject* owner)
-{
-    if (!PHYSICS::CPhysicsEngine::Instance)
-        return nullptr;
-    return PHYSICS::CPhysicsObject::Create(templateName, owner);
-}
-
-PHYSICS::CPhysicsObject* ClonePhysicsObject(PHYSICS::CPhysicsObject* source, CWorldObject* owner)
-{
-    if (!source)
-        return nullptr;
-    auto* copy = new PHYSICS::CPhysicsObject(*source);
-    copy->SetParent(owner);
-    return copy;
-}
-
-void DestroyPhysicsObject(PHYSICS::CPhysicsObject* physics)
-{
-    delete physics;
-}
-
-void SimulatePhysicsObject(PHYSICS::CPhysicsObject* physics)
-{
-    if (physics)
-        physics->Simulate();
-}
-
-bool GetBodyOrientation(PHYSICS::CPhysicsObject* physics, MATH::SMatrix16& out)
-{
-    if (!physics || !physics->mBody)
-        return false;
-    out = physics->mBody->mOrientation;
-    return true;
-}
-
-void SetBodyOrientation(PHYSICS::CPhysicsObject* physics, const MATH::SMatrix16& r)
-{
-    if (!physics || !physics->mBody)
-        return;
-    physics->mBody->mOrientation = r;
-    physics->mBody->UpdateWorldInertia();
-    physics->mBody->UpdateInverseInertia();
-}
-
-void InitBody(PHYSICS::CPhysicsObject* physics)
-{
-    if (physics && physics->mBody)
-        physics->mBody->Init();
-}
-
-bool GetBodyRadius(PHYSICS::CPhysicsObject* physics, float& out)
-{
-    if (!physics || !physics->mBody || !physics->mBody->mTemplate)
-        return false;
-    out = physics->mBody->mTemplate->mBoundingSphere.radius;
-    return true;
-}
-
-bool DebugBody(PHYSICS::CPhysicsObject* physics, int indent)
-{
-    if (!physics || !physics->mBody)
-        return false;
-    physics->mBody->Debug(indent);
-    return true;
 }
 }

@@ -1,3 +1,5 @@
+#include "physics/ObjectTags.h"
+
 #include "core/ObjectFile.h"
 #include "physics/CollisionSurface.h"
 

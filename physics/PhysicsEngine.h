@@ -63,7 +63,15 @@ public:
     void UpdateGrid(CRigidBody* body);
     void RemoveFromGrid(CRigidBody* body);
     void Collide(CRigidBody* body);
+    // The nearest body a segment passes through: its owner and the fraction
+    // of the segment's length to the first touched sphere. Bodies are found
+    // through the collision grid, as the last grid update placed them
+    // (every step for moving bodies), so a probe costs what the bodies near
+    // it cost; without a grid, or for a segment reaching past the grid,
+    // every body is tested.
     bool QuerySegment(const MATH::SLineSegment3D& segment, float* fraction, CGameObject** hit) const;
+    // The same answer from every registered body, without the grid.
+    bool QuerySegmentAllBodies(const MATH::SLineSegment3D& segment, float* fraction, CGameObject** hit) const;
     void ProcessBody(CRigidBody* body);
 
     // Collision response.
@@ -117,8 +125,14 @@ private:
     void ApplyRestThresholds(CRigidBody* body);
     void EraseFromContactLists(CGameObject* owner);
 
+    // Segment queries: the nearest hit so far of one body's spheres.
+    struct SSegmentHit;
+    void TestSegmentBody(const MATH::SLineSegment3D& segment, const CRigidBody& body, SSegmentHit& best) const;
+    bool SegmentCells(const MATH::SLineSegment3D& segment, int& i0, int& i1, int& k0, int& k1) const;
+
     MATH::SVector3<float> mGroundOrigin;
     std::uint64_t mPairStamp = 0;
+    mutable std::uint64_t mQueryStamp = 0;
     // Collide's lists, kept between calls so a step allocates nothing for them.
     std::vector<SContact*> mFoundContacts;
     std::vector<SContact*> mBouncingContacts;

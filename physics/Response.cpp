@@ -104,19 +104,18 @@ void CPhysicsEngine::ApplyCollisionImpulse(const SContact& c)
 {
     if (!Usable(c))
         return;
-    // A contact that is already separating needs no bounce; the impulse
-    // would pull the body back into the wall.
-    if (NormalSpeed(c) > 0.0)
-        return;
     CRigidBody& A = *c.mBodyA;
     const V3& n = c.mNormal;
 
+    // A contact whose point already moves away needs no bounce: the impulse
+    // would pull the body back into the surface. The point's velocity (with
+    // the spin) decides, the one the impulse is computed from.
     if (!c.mBodyB)
     {
         if (A.InverseMass() == 0.0f || !A.mCollide)
             return;
         const SGroundTerms g = GroundTerms(c);
-        if (!(g.denominator > 0.0))
+        if (g.vrel > 0.0 || !(g.denominator > 0.0))
             return;
         const double j = -1.6 * g.vrel / g.denominator;
         A.mLinearMomentum += n * static_cast<float>(j);
@@ -133,7 +132,7 @@ void CPhysicsEngine::ApplyCollisionImpulse(const SContact& c)
     if (!A.mCollide || !B.mCollide)
         return;
     const SPairTerms t = PairTerms(c);
-    if (!(t.denominator > 0.0))
+    if (t.vrel > 0.0 || !(t.denominator > 0.0))
         return;
     const float j = static_cast<float>(-1.2 * t.vrel / t.denominator);
     Push(A, n, t.rAxn, j);
@@ -153,7 +152,9 @@ void CPhysicsEngine::ResolveRestingContact(const SContact& c)
             return;
         const CGameObject& o = *A.mOwner;
         const SGroundTerms g = GroundTerms(c);
-        if (!(g.denominator > 0.0))
+        // A point that leaves through spin is not held: the impulse would
+        // pull the body into the surface.
+        if (g.vrel > 0.0 || !(g.denominator > 0.0))
             return;
         const V3& rA = g.rA;
         const double j = -g.vrel / g.denominator;
@@ -187,7 +188,7 @@ void CPhysicsEngine::ResolveRestingContact(const SContact& c)
     if (!A.mCollide || !B.mCollide)
         return;
     const SPairTerms t = PairTerms(c);
-    if (!(t.denominator > 0.0))
+    if (t.vrel > 0.0 || !(t.denominator > 0.0))
         return;
     const float j = static_cast<float>(-t.vrel / t.denominator);
     const double nn = MATH::DotD(n, n);

@@ -81,6 +81,9 @@ public:
     bool mTouching = false;
     // Marks partners already tested in the current collision pass.
     std::uint64_t mPairStamp = 0;
+    // The last segment query that tested this body (one test per query,
+    // however many of the query's grid cells hold it).
+    mutable std::uint64_t mQueryStamp = 0;
 };
 
 // A world object's handle on its body: registers the body with the engine on

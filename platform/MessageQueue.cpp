@@ -63,9 +63,13 @@ SWindowHandle* WindowFor(SQueueState& s, const SDL_Event& event)
     return s.windows.front().get();
 }
 
-void PollSDL(SQueueState& s)
+// Installed at start-up, before the first message is taken.
+TEventSource sEventSource = nullptr;
+
+void PollSource(SQueueState& s)
 {
-    if (!SDL_WasInit(SDL_INIT_EVENTS))
+    const TEventSource source = sEventSource;
+    if (!source)
         return;
     SDL_Event event;
     std::vector<SMessage> produced;
@@ -74,7 +78,7 @@ void PollSDL(SQueueState& s)
     std::vector<std::pair<int, TEventListener>> listeners;
     std::uint64_t copied = 0;
     bool haveCopy = false;
-    while (SDL_PollEvent(&event))
+    while (source(event))
     {
         {
             std::lock_guard<std::mutex> lock(s.mutex);
@@ -100,6 +104,11 @@ void PollSDL(SQueueState& s)
 }
 }
 
+void SetEventSource(TEventSource source)
+{
+    sEventSource = source;
+}
+
 bool PeekMessage(SMessage& out)
 {
     SQueueState& s = State();
@@ -113,7 +122,7 @@ bool PeekMessage(SMessage& out)
     };
     if (take())
         return true;
-    PollSDL(s); // outside the lock: listeners may post
+    PollSource(s); // outside the lock: listeners may post
     return take();
 }
 

@@ -17,7 +17,7 @@ union SDL_Event;
 // translation step is needed. Main thread only.
 namespace PLATFORM
 {
-// Takes the next pending message, polling SDL when none is queued. False
+// Takes the next pending message, polling the event source when none is queued. False
 // when nothing is pending; never waits.
 bool PeekMessage(SMessage& out);
 
@@ -44,6 +44,13 @@ unsigned GetModifierState();
 // window's queued messages.
 HWND RegisterWindow(WNDPROC procedure, unsigned sdlWindowId, int width, int height);
 void UnregisterWindow(HWND window);
+
+// Where the pump takes the window system's events from when its queue is
+// empty: true and the next event while there is one. The program installs
+// the SDL one (PollSdlEvent, platform/SdlEvents.h) at start-up, so the pump
+// itself calls nothing of SDL; without a source it sees posted messages only.
+using TEventSource = bool (*)(SDL_Event& event);
+void SetEventSource(TEventSource source);
 
 // Sees every raw SDL event as the pump takes it, before translation (the
 // input devices read scancodes and controllers this way). Returns an id for

@@ -163,51 +163,12 @@ public:
 
     EAudioResult CreateSound(const std::string& file, unsigned mode, SAudioSound* sound) override
     {
-        if (!sound)
-            return AUDIO_ERR_INVALID_PARAM;
-        *sound = {};
-        SSoundData data;
-        if (const EAudioResult r = OpenSoundFile(file, mode, data); r != AUDIO_OK)
-            return r;
-        std::vector<short> pcm, scratch, chunk;
-        sf_count_t total = 0;
-        while (total < MaxEffectFrames)
-        {
-            const sf_count_t got = ReadFrames(data.file, data.fileChannels, data.channels, 4096, scratch, chunk);
-            if (got <= 0)
-                break;
-            pcm.insert(pcm.end(), chunk.begin(), chunk.end());
-            total += got;
-        }
-        sf_close(data.file);
-        data.file = nullptr;
-        if (total == 0)
-            return AUDIO_ERR_FORMAT;
-        alGetError();
-        alGenBuffers(1, &data.buffer);
-        if (alGetError() != AL_NO_ERROR)
-            return AUDIO_ERR_OUT_OF_MEMORY;
-        UploadPcm(data.buffer, data, pcm);
-        if (alGetError() != AL_NO_ERROR)
-        {
-            alDeleteBuffers(1, &data.buffer);
-            return AUDIO_ERR_OUT_OF_MEMORY;
-        }
-        *sound = Store(std::move(data));
-        return AUDIO_OK;
+        return CreateFromFile(file, mode, false, sound);
     }
 
     EAudioResult CreateStream(const std::string& file, unsigned mode, SAudioSound* sound) override
     {
-        if (!sound)
-            return AUDIO_ERR_INVALID_PARAM;
-        *sound = {};
-        SSoundData data;
-        if (const EAudioResult r = OpenSoundFile(file, mode, data); r != AUDIO_OK)
-            return r;
-        data.stream = true;
-        *sound = Store(std::move(data));
-        return AUDIO_OK;
+        return CreateFromFile(file, mode, true, sound);
     }
 
     EAudioResult ReleaseSound(SAudioSound sound) override
@@ -463,6 +424,55 @@ private:
         return AUDIO_OK;
     }
 
+    // A stream keeps its file open and is decoded as it plays; an effect is
+    // decoded into one buffer now.
+    EAudioResult CreateFromFile(const std::string& file, unsigned mode, bool stream, SAudioSound* sound)
+    {
+        if (!sound)
+            return AUDIO_ERR_INVALID_PARAM;
+        *sound = {};
+        SSoundData data;
+        if (const EAudioResult r = OpenSoundFile(file, mode, data); r != AUDIO_OK)
+            return r;
+        data.stream = stream;
+        if (!stream)
+            if (const EAudioResult r = DecodeEffect(data); r != AUDIO_OK)
+                return r;
+        *sound = Store(std::move(data));
+        return AUDIO_OK;
+    }
+
+    // Reads the whole effect (up to MaxEffectFrames) into a new buffer and
+    // closes its file.
+    EAudioResult DecodeEffect(SSoundData& data)
+    {
+        std::vector<short> pcm;
+        sf_count_t total = 0;
+        while (total < MaxEffectFrames)
+        {
+            const sf_count_t got = ReadFrames(data.file, data.fileChannels, data.channels, 4096, mScratch, mPcm);
+            if (got <= 0)
+                break;
+            pcm.insert(pcm.end(), mPcm.begin(), mPcm.end());
+            total += got;
+        }
+        sf_close(data.file);
+        data.file = nullptr;
+        if (total == 0)
+            return AUDIO_ERR_FORMAT;
+        alGetError();
+        alGenBuffers(1, &data.buffer);
+        if (alGetError() != AL_NO_ERROR)
+            return AUDIO_ERR_OUT_OF_MEMORY;
+        UploadPcm(data.buffer, data, pcm);
+        if (alGetError() != AL_NO_ERROR)
+        {
+            alDeleteBuffers(1, &data.buffer);
+            return AUDIO_ERR_OUT_OF_MEMORY;
+        }
+        return AUDIO_OK;
+    }
+
     static void UploadPcm(ALuint buffer, const SSoundData& data, const std::vector<short>& pcm)
     {
         alBufferData(buffer, data.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
@@ -649,6 +659,7 @@ private:
     std::uint32_t mNextSound = 0;
     std::map<std::uint32_t, SSoundData> mSounds;
     std::vector<SVoice> mVoices;
+    // Decoding space of the effects and the stream pumps (main thread only).
     std::vector<short> mScratch, mPcm;
 };
 }

@@ -1,5 +1,7 @@
 #include "render/HeightMap.h"
 
+#include "render/TerrainBuffers.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -44,7 +46,7 @@ COHeightMap::COHeightMap(const COHeightMap& other)
       mLayerWeights(other.mLayerWeights), mIndices(other.mIndices), mBlockSize(other.mBlockSize),
       mDisplayLists(other.mDisplayLists.size(), 0u), mBoundingSpheres(other.mBoundingSpheres),
       mBlockRuns(other.mBlockRuns), mShadowTexture(other.mShadowTexture), mLayers(other.mLayers),
-      mCellColors(other.mCellColors)
+      mCellColors(other.mCellColors), mMeshGeneration(other.mMeshGeneration)
 {
     // A map drawn from display lists gets its own slots from a fresh build.
     if (mUseDisplayList)
@@ -226,6 +228,12 @@ void COHeightMap::Build()
         if (list != 0)
             mStaleDisplayLists.push_back(list);
     mDisplayLists.assign(mBoundingSpheres.size(), 0u);
+    MeshRebuilt();
+}
+
+void COHeightMap::MeshRebuilt()
+{
+    ++mMeshGeneration;
 }
 
 void COHeightMap::CalculateNormals(int x0, int z0, int x1, int z1)
@@ -304,6 +312,7 @@ bool COHeightMap::SetCellColours(const std::vector<MATH::SVector4<float>>& cellC
         }
     if (!mLayers.empty())
         ComputeLayerWeights();
+    MeshRebuilt();
     return true;
 }
 
@@ -355,6 +364,7 @@ void COHeightMap::ComputeLayerWeights()
                 mLayerWeights[VertexIndex(i, k)] =
                     MATH::SVector4<float>(float(w[0] / n), float(w[1] / n), float(w[2] / n), float(w[3] / n));
         }
+    MeshRebuilt();
 }
 
 bool COHeightMap::Command(const std::string& line)

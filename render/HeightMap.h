@@ -2,8 +2,10 @@
 #include "core/HeightMapData.h"
 #include "core/math/MathTypes.h"
 #include "render/GraphicsObject.h"
+#include "render/TerrainBuffers.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,7 +124,16 @@ public:
     // Blocks that passed the frustum test in the last draw.
     int mBlocksDrawn = 0;
 
+    // The mesh in GL buffers (made by the first draw where GL has them).
+    std::unique_ptr<CTerrainBuffers> mBuffers;
+    // Counts the builds of the mesh (vertices, colours, layer weights), so
+    // the buffers know when theirs is out of date.
+    std::uint64_t mMeshGeneration = 0;
+
 private:
+    void MeshRebuilt();
+    void DrawBlocks(const MATH::SVector3<float>& origin, int weightsLocation, bool shaded);
+    void DrawBlock(std::size_t block, bool buffered, int& listsCompiled);
     void DropStaleCasters();
     void DrawShadows(const MATH::SVector3<float>& origin);
     void MakeFlat();

@@ -4,9 +4,11 @@
 #include "core/GameTimer.h"
 #include "core/ObjectLinks.h"
 #include "core/WorldObject.h"
+#include "platform/GLWindow.h"
 #include "render/RaceLinks.h"
 #include "render/RenderServices.h"
 #include "render/ShaderProgram.h"
+#include "render/TerrainBuffers.h"
 #include "render/Texture.h"
 
 #include <GL/glew.h>
@@ -23,6 +25,12 @@ COHeightMap::SShadowMesh& ShadowScratch()
     static COHeightMap::SShadowMesh mesh;
     return mesh;
 }
+
+// A transparent map writes only fragments whose alpha exceeds this.
+constexpr float kAlphaThreshold = 0.3f;
+
+// Display lists compiled per draw at most, while the blocks are in buffers.
+constexpr int kListsPerFrame = 8;
 
 const char* const kLayerSamplers[COHeightMap::MaxLayers] = {"tex", "tex2", "tex3", "tex4"};
 
@@ -162,6 +170,86 @@ void COHeightMap::DrawShadows(const MATH::SVector3<float>& origin)
         SERVICES::EndTransparentPass();
 }
 
+// One visible block: replayed from its list, else drawn (and, with display
+// lists, compiled when this frame has lists to spare).
+void COHeightMap::DrawBlock(std::size_t b, bool buffered, int& listsCompiled)
+{
+    if (mUseDisplayList && mDisplayLists[b] != 0)
+    {
+        glCallList(mDisplayLists[b]);
+        return;
+    }
+    // Compiling a list costs far more than drawing the block once; a frame
+    // that first sees many blocks (a level's first) compiles a few and draws
+    // the others straight from the buffers, the same picture, until a later
+    // frame compiles them.
+    bool compiling = false;
+    if (mUseDisplayList && (!buffered || listsCompiled < kListsPerFrame))
+    {
+        ++listsCompiled;
+        mDisplayLists[b] = glGenLists(1);
+        compiling = mDisplayLists[b] != 0;
+        if (compiling)
+            glNewList(mDisplayLists[b], GL_COMPILE_AND_EXECUTE);
+    }
+    if (buffered)
+        mBuffers->DrawBlock(*this, b);
+    else
+    {
+        const SBlockRun& run = mBlockRuns[b];
+        for (std::uint32_t s = 0; s < run.strips; ++s)
+            glDrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(run.stripLength), GL_UNSIGNED_INT,
+                           mIndices.data() + run.first + s * run.stripLength);
+    }
+    if (compiling)
+        glEndList();
+}
+
+// The visible blocks, from the GL buffers where GL has them (each block one
+// strip, only changed vertices sent again), else from the vertex arrays
+// strip by strip; with display lists, each block's list is compiled within
+// a few frames of its first sight and replayed afterwards.
+void COHeightMap::DrawBlocks(const MATH::SVector3<float>& origin, int weightsLocation, bool shaded)
+{
+    if (!mBuffers && CTerrainBuffers::Available())
+        mBuffers = std::make_unique<CTerrainBuffers>();
+    // Compiled blocks keep what they were compiled with, so a map drawn from
+    // display lists need not look for changes.
+    const bool buffered = mBuffers && mBuffers->Prepare(*this, mMeshGeneration, !mUseDisplayList);
+    // A transparent map drawn without a shader shows nothing where its
+    // vertices' alpha is at most the alpha test's 0.3 (lit or not, the
+    // fragment's alpha is the vertex alpha times the texture's): such a
+    // block, a clear stretch of the paint layer, is not sent to GL at all.
+    const bool skipClear = buffered && mTransparent && !mUseDisplayList && !shaded;
+    if (buffered)
+        mBuffers->Bind(weightsLocation);
+    else
+    {
+        glVertexPointer(3, GL_FLOAT, 0, mVertices.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, mTexCoords.data());
+        glColorPointer(4, GL_FLOAT, 0, mColors.data());
+        glNormalPointer(GL_FLOAT, 0, mNormals.data());
+        if (weightsLocation >= 0)
+            glVertexAttribPointer(static_cast<GLuint>(weightsLocation), 4, GL_FLOAT, GL_TRUE, 0,
+                                  mLayerWeights.data());
+    }
+
+    int compiled = 0;
+    for (std::size_t b = 0; b < mBlockRuns.size(); ++b)
+    {
+        const MATH::SSphere& sphere = mBoundingSpheres[b];
+        if (!CORE::InFrustum(sphere.centre + origin, sphere.radius))
+            continue;
+        ++mBlocksDrawn;
+        if (skipClear && !mBuffers->AnyAlphaAbove(*this, b, kAlphaThreshold))
+            continue;
+        DrawBlock(b, buffered, compiled);
+    }
+
+    if (buffered)
+        CTerrainBuffers::Unbind();
+}
+
 void COHeightMap::Draw()
 {
     // Lists compiled for an earlier mesh are freed here, on the GL thread.
@@ -194,11 +282,7 @@ void COHeightMap::Draw()
         }
         weightsLocation = mShader->GetAttribLocation("texComponents");
         if (weightsLocation >= 0)
-        {
             glEnableVertexAttribArray(static_cast<GLuint>(weightsLocation));
-            glVertexAttribPointer(static_cast<GLuint>(weightsLocation), 4, GL_FLOAT, GL_TRUE, 0,
-                                  mLayerWeights.data());
-        }
         for (std::size_t i = 0; i < mLayers.size() && i < MaxLayers; ++i)
         {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
@@ -211,7 +295,7 @@ void COHeightMap::Draw()
     if (mTransparent)
     {
         glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, 0.3f);
+        glAlphaFunc(GL_GREATER, kAlphaThreshold);
         glDepthMask(GL_TRUE);
     }
 
@@ -221,38 +305,10 @@ void COHeightMap::Draw()
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, mVertices.data());
-        glTexCoordPointer(2, GL_FLOAT, 0, mTexCoords.data());
-        glColorPointer(4, GL_FLOAT, 0, mColors.data());
-        glNormalPointer(GL_FLOAT, 0, mNormals.data());
-
-        for (std::size_t b = 0; b < mBlockRuns.size(); ++b)
-        {
-            const MATH::SSphere& sphere = mBoundingSpheres[b];
-            if (!CORE::InFrustum(sphere.centre + origin, sphere.radius))
-                continue;
-            ++mBlocksDrawn;
-            bool compiling = false;
-            if (mUseDisplayList)
-            {
-                if (mDisplayLists[b] != 0)
-                {
-                    glCallList(mDisplayLists[b]);
-                    continue;
-                }
-                mDisplayLists[b] = glGenLists(1);
-                compiling = mDisplayLists[b] != 0;
-                if (compiling)
-                    glNewList(mDisplayLists[b], GL_COMPILE_AND_EXECUTE);
-            }
-            const SBlockRun& run = mBlockRuns[b];
-            for (std::uint32_t s = 0; s < run.strips; ++s)
-                glDrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(run.stripLength), GL_UNSIGNED_INT,
-                               mIndices.data() + run.first + s * run.stripLength);
-            if (compiling)
-                glEndList();
-        }
-
+        GLint program = 0;
+        if (PLATFORM::HasGL20())
+            glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        DrawBlocks(origin, weightsLocation, program != 0);
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_COLOR_ARRAY);

@@ -11,6 +11,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace GRAPHICS
@@ -35,6 +36,13 @@ COMiniMapSurface::COMiniMapSurface(std::istream& in) : COSurface("", 0, 0)
 COMiniMapSurface::COMiniMapSurface(const COMiniMapSurface& other)
     : COSurface(other), mBlipTextures(other.mBlipTextures)
 {
+}
+
+COMiniMapSurface::~COMiniMapSurface()
+{
+    // Only a minimap that drew paint has a texture, so others make no GL call.
+    if (mPaintTexture != 0)
+        glDeleteTextures(1, &mPaintTexture);
 }
 
 void COMiniMapSurface::FindBlipTextures()
@@ -97,28 +105,96 @@ int COMiniMapSurface::PaintVertex(const COHeightMap& paint, int column, int row)
     return index >= 0 && static_cast<size_t>(index) < paint.mColors.size() ? index : -1;
 }
 
-void COMiniMapSurface::DrawPaint(const COHeightMap& paint) const
+// Texel (c, r) is the paint map's vertex shown at column c and row r, its
+// alpha halved; clear where the minimap reaches past the paint map.
+void COMiniMapSurface::SendPaintTexels(const COHeightMap& paint, int c0, int r0, int c1, int r1)
 {
-    const int width = static_cast<int>(mWidth);
-    const int height = static_cast<int>(mHeight);
-    const int hw = static_cast<int>(mWidth * 0.5f);
-    const int hh = static_cast<int>(mHeight * 0.5f);
-    glPointSize(1.0f);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBegin(GL_POINTS);
-    for (int r = 0; r < height; ++r)
-    {
-        for (int c = 0; c < width; ++c)
+    c0 = std::max(c0, 0);
+    r0 = std::max(r0, 0);
+    c1 = std::min(c1, mTextureWidth - 1);
+    r1 = std::min(r1, mTextureHeight - 1);
+    if (c0 > c1 || r0 > r1)
+        return;
+    const int columns = c1 - c0 + 1;
+    mTexels.resize(static_cast<size_t>(columns) * static_cast<size_t>(r1 - r0 + 1) * 4);
+    unsigned char* out = mTexels.data();
+    auto byte = [](float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c, out += 4)
         {
             const int index = PaintVertex(paint, c, r);
             if (index < 0)
+            {
+                std::fill(out, out + 4, static_cast<unsigned char>(0));
                 continue;
+            }
             const MATH::SVector4<float>& colour = paint.mColors[static_cast<size_t>(index)];
-            glColor4f(colour.x, colour.y, colour.z, colour.w * 0.5f);
-            glVertex2i(c - hw, r - hh);
+            out[0] = byte(colour.x);
+            out[1] = byte(colour.y);
+            out[2] = byte(colour.z);
+            out[3] = byte(colour.w * 0.5f);
         }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, c0, r0, columns, r1 - r0 + 1, GL_RGBA, GL_UNSIGNED_BYTE, mTexels.data());
+}
+
+void COMiniMapSurface::UpdatePaintTexture(COHeightMap& paint)
+{
+    const int width = static_cast<int>(mWidth), height = static_cast<int>(mHeight);
+    const bool fresh = mPaintTexture == 0 || mPaintSource != &paint || width != mTextureWidth ||
+                       height != mTextureHeight || mPaintCursor > paint.ChangeCursor();
+    if (mPaintTexture == 0)
+        glGenTextures(1, &mPaintTexture);
+    glBindTexture(GL_TEXTURE_2D, mPaintTexture);
+    if (fresh)
+    {
+        mPaintSource = &paint;
+        mTextureWidth = width;
+        mTextureHeight = height;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        mPaintCursor = paint.ChangeCursor();
+        SendPaintTexels(paint, 0, 0, width - 1, height - 1);
+        return;
     }
+    // Vertex i shows in column segments X - i.
+    paint.CollectChanges();
+    paint.ForEachChange(mPaintCursor, [&](const CORE::SHeightMapData::SVertexRange& v) {
+        SendPaintTexels(paint, paint.mSegmentsX - v.i1, v.k0, paint.mSegmentsX - v.i0, v.k1);
+    });
+}
+
+void COMiniMapSurface::DrawPaint(COHeightMap& paint)
+{
+    const int width = static_cast<int>(mWidth);
+    const int height = static_cast<int>(mHeight);
+    if (width <= 0 || height <= 0)
+        return;
+    const GLboolean texturing = glIsEnabled(GL_TEXTURE_2D);
+    glEnable(GL_TEXTURE_2D);
+    UpdatePaintTexture(paint);
+    // Texel (c, r) covers the unit square round (c - hw, r - hh), where the
+    // paint point of that cell lies.
+    const float x0 = -static_cast<float>(static_cast<int>(mWidth * 0.5f)) - 0.5f;
+    const float y0 = -static_cast<float>(static_cast<int>(mHeight * 0.5f)) - 0.5f;
+    const float x1 = x0 + static_cast<float>(width), y1 = y0 + static_cast<float>(height);
+    glColor4f(1, 1, 1, 1);
+    // The blips' winding, which faces the HUD's camera.
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1);
+    glVertex2f(x0, y1);
+    glTexCoord2f(1, 1);
+    glVertex2f(x1, y1);
+    glTexCoord2f(1, 0);
+    glVertex2f(x1, y0);
+    glTexCoord2f(0, 0);
+    glVertex2f(x0, y0);
     glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!texturing)
+        glDisable(GL_TEXTURE_2D);
 }
 
 void COMiniMapSurface::DrawBlip(const SBlip& blip, const COHeightMap& ground) const
@@ -160,7 +236,7 @@ void COMiniMapSurface::Draw()
 {
     COSurface::Draw();
     DropStaleBlips();
-    if (const COHeightMap* paint = MANAGER::PaintMap<COHeightMap>())
+    if (COHeightMap* paint = MANAGER::PaintMap<COHeightMap>())
         DrawPaint(*paint);
     const COHeightMap* ground = MANAGER::GroundMap<COHeightMap>();
     while (!mBlips.empty())

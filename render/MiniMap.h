@@ -33,6 +33,7 @@ public:
     COMiniMapSurface(const std::string& name, float width, float height);
     explicit COMiniMapSurface(std::istream& in);
     COMiniMapSurface(const COMiniMapSurface& other);
+    ~COMiniMapSurface() override;
 
     void Update() override {}
     void Draw() override;
@@ -62,10 +63,20 @@ public:
 
 private:
     void DropStaleBlips();
-    void DrawPaint(const COHeightMap& paint) const;
+    // The paint is a texture of one texel per minimap cell, drawn as one
+    // quad; the paint map's change log says which texels to send again.
+    void UpdatePaintTexture(COHeightMap& paint);
+    void SendPaintTexels(const COHeightMap& paint, int c0, int r0, int c1, int r1);
+    void DrawPaint(COHeightMap& paint);
     void DrawBlip(const SBlip& blip, const COHeightMap& ground) const;
 
     std::vector<SBlip> mBlips;
     std::uint64_t mBlipFrame = 0;
+
+    unsigned int mPaintTexture = 0; // made by the first draw with paint
+    const COHeightMap* mPaintSource = nullptr;
+    int mTextureWidth = 0, mTextureHeight = 0;
+    std::uint64_t mPaintCursor = 0;
+    std::vector<unsigned char> mTexels; // reused for every send
 };
 }

@@ -1,3 +1,5 @@
+#include "render/ObjectTags.h"
+
 #include "core/ObjectFile.h"
 #include "render/HeightMap.h"
 #include "render/MiniMap.h"

@@ -154,17 +154,28 @@ void COParticleSystem::Draw()
     }
     glEnable(GL_POINT_SPRITE);
 
-    glBegin(GL_POINTS);
+    // The visible particles as one vertex array: position, then colour.
+    mDrawn.clear();
     for (const SParticle* p : mParticles)
     {
         // CORE::InFrustum answers true when the level has no game world.
         if (!CORE::InFrustum(origin + p->position, 0.0f))
             continue;
-        glColor4f(p->colour[0] * mColor.x, p->colour[1] * mColor.y, p->colour[2] * mColor.z,
-                  p->colour[3] * mColor.w);
-        glVertex3f(p->position.x, p->position.y, p->position.z);
+        mDrawn.insert(mDrawn.end(), {p->position.x, p->position.y, p->position.z, p->colour[0] * mColor.x,
+                                     p->colour[1] * mColor.y, p->colour[2] * mColor.z, p->colour[3] * mColor.w});
     }
-    glEnd();
+    constexpr GLsizei stride = FloatsPerParticle * sizeof(float);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, mDrawn.data());
+    glColorPointer(4, GL_FLOAT, stride, mDrawn.data() + 3);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(mDrawn.size() / FloatsPerParticle));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    // A colour array leaves the current colour undefined; leave the last
+    // particle's, as drawing them one by one did.
+    if (!mDrawn.empty())
+        glColor4fv(mDrawn.data() + mDrawn.size() - 4);
 
     glDisable(GL_POINT_SPRITE);
     glEnable(GL_LIGHTING);

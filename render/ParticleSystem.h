@@ -6,6 +6,7 @@
 #include <istream>
 #include <list>
 #include <string>
+#include <vector>
 
 namespace GRAPHICS
 {
@@ -59,5 +60,9 @@ private:
     static void FreeParticle(SParticle* particle);
 
     std::list<SParticle*> mParticles;
+    // The draw's vertex array, reused from frame to frame (its storage grows
+    // to the largest count drawn and stays).
+    static constexpr int FloatsPerParticle = 7;
+    std::vector<float> mDrawn;
 };
 }

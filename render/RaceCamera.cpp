@@ -2,7 +2,7 @@
 
 #include "core/GameObject.h"
 #include "core/WorldObject.h"
-#include "physics/RigidBody.h"
+#include "core/ObjectLinks.h"
 #include "render/GameWorld.h"
 #include "render/RenderServices.h"
 
@@ -45,12 +45,12 @@ SRaceTarget ReadTarget(const CGameObject& object)
     t.isWorldObject = true;
     auto flag = world->mFlags.find("AutoRighting");
     t.autoRighting = flag == world->mFlags.end() ? 0.0f : flag->second;
-    const PHYSICS::CRigidBody* body = world->mPhysicsObject ? world->mPhysicsObject->mBody : nullptr;
-    if (body)
+    // The body moves the object itself, so the object's angular velocity is
+    // the body's yaw rate.
+    if (world->mPhysicsObject && CORE::GetBodyOrientation(world->mPhysicsObject, t.orientation))
     {
         t.hasBody = true;
-        t.orientation = body->mOrientation;
-        t.yawRate = body->mOwner ? body->mOwner->mAngularVelocity.y : 0.0f;
+        t.yawRate = world->mAngularVelocity.y;
     }
     return t;
 }

@@ -1,28 +1,36 @@
 // The core's calls into the sound engine (declared by the core's engine and
-// object seams).
-#include "core/EngineLinks.h"
-#include "core/ObjectLinks.h"
+// object seams, installed through core/EngineTable.h).
+#include "sound/CoreLinks.h"
+
+#include "core/EngineTable.h"
 #include "sound/SoundEngine.h"
 
-namespace MANAGER::ENGINES
+namespace SOUND
 {
-CBaseObject* CreateSoundEngine()
+namespace
 {
-    return new SOUND::CSoundEngine("Data/sounds.obt", "Data/sfx.txt");
+class CSoundCoreLinks final : public CORE::ISoundLinks
+{
+public:
+    CBaseObject* CreateEngine() override { return new CSoundEngine("Data/sounds.obt", "Data/sfx.txt"); }
+
+    void StopAllEffects() override
+    {
+        if (CSoundEngine::Instance)
+            CSoundEngine::Instance->StopAllSFX();
+    }
+
+    void StopObjectSounds(CGameObject* obj) override
+    {
+        if (CSoundEngine::Instance)
+            CSoundEngine::Instance->StopObjectSFX(obj);
+    }
+};
 }
 
-void StopAllSoundEffects()
+CORE::ISoundLinks& CoreLinks()
 {
-    if (SOUND::CSoundEngine::Instance)
-        SOUND::CSoundEngine::Instance->StopAllSFX();
-}
-}
-
-namespace CORE
-{
-void StopObjectSounds(CGameObject* obj)
-{
-    if (SOUND::CSoundEngine::Instance)
-        SOUND::CSoundEngine::Instance->StopObjectSFX(obj);
+    static CSoundCoreLinks links;
+    return links;
 }
 }

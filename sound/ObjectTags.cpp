@@ -1,3 +1,5 @@
+#include "sound/ObjectTags.h"
+
 #include "core/ObjectFile.h"
 #include "sound/SoundEngine.h"
 

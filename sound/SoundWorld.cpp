@@ -1,12 +1,11 @@
 #include "sound/SoundWorld.h"
 
+#include "core/EngineTable.h"
 #include "core/GameLevel.h"
 #include "core/GameObject.h"
 #include "core/IDManager.h"
 #include "core/ObjectManager.h"
 #include "core/WorldObject.h"
-#include "render/Camera.h"
-#include "render/GameWorld.h"
 
 namespace SOUND
 {
@@ -23,14 +22,7 @@ public:
         const CObjectManager* manager = CObjectManager::sManager;
         if (!manager || !manager->mCurrentLevel || !manager->mCurrentLevel->IsLoaded())
             return false;
-        auto* world = dynamic_cast<GRAPHICS::CGameWorld*>(manager->mCurrentLevel->mGameWorld);
-        const GRAPHICS::CCamera* camera = world ? world->Camera() : nullptr;
-        if (!camera)
-            return false;
-        position = camera->mPosition;
-        velocity = camera->mVelocity;
-        viewPoint = camera->mViewPoint;
-        return true;
+        return CORE::Graphics().GetCamera(position, velocity, viewPoint);
     }
     bool GetLocalPlayerVelocity(MATH::SVector3<float>& velocity) override
     {

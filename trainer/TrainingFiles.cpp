@@ -1,7 +1,12 @@
 #include "trainer/TrainingFiles.h"
 
+#include <cctype>
+#include <cmath>
+#include <charconv>
 #include <istream>
+#include <iterator>
 #include <ostream>
+#include <string>
 
 namespace TRAINER
 {
@@ -18,10 +23,50 @@ bool ReadCount(std::istream& in, std::uint32_t& value)
     return true;
 }
 
-EListEnd EndOf(const std::istream& in)
+// The rest of a stream as numbers separated by white space, parsed in
+// place rather than by one stream extraction per value. A number ends where
+// the text stops being one (as a stream read does), so "5abc" gives 5 and
+// then stops at "abc"; a value beyond float's range stops the list too.
+// Reading takes the whole rest of the stream.
+class CNumberReader
 {
-    return in.eof() ? EListEnd::EndOfFile : EListEnd::NotANumber;
-}
+public:
+    explicit CNumberReader(std::istream& in)
+        : mText(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
+    {
+        mAt = mText.data();
+        mEnd = mAt + mText.size();
+    }
+
+    bool Next(float& value)
+    {
+        while (mAt != mEnd && std::isspace(static_cast<unsigned char>(*mAt)))
+            ++mAt;
+        if (mAt == mEnd)
+            return false;
+        const char* from = mAt;
+        // A leading '+' is a sign to a stream read but not to from_chars.
+        if (*from == '+' && from + 1 != mEnd && *(from + 1) != '-' && *(from + 1) != '+')
+            ++from;
+        const auto [next, error] = std::from_chars(from, mEnd, value);
+        // Words such as "inf" or "nan" are no numbers of these files.
+        if (error != std::errc() || !std::isfinite(value))
+        {
+            mStopped = true;
+            return false;
+        }
+        mAt = next;
+        return true;
+    }
+
+    EListEnd End() const { return mStopped ? EListEnd::NotANumber : EListEnd::EndOfFile; }
+
+private:
+    std::string mText;
+    const char* mAt;
+    const char* mEnd;
+    bool mStopped = false;
+};
 }
 
 bool ReadHeader(std::istream& in, SFileHeader& header, std::string& error)
@@ -52,6 +97,7 @@ bool ReadHeader(std::istream& in, SFileHeader& header, std::string& error)
 SExamples ReadExamples(std::istream& in, const SFileHeader& header)
 {
     SExamples examples;
+    CNumberReader numbers(in);
     std::vector<float> inputs(header.mInputs), targets(header.mOutputs);
     for (;;)
     {
@@ -60,7 +106,7 @@ SExamples ReadExamples(std::istream& in, const SFileHeader& header)
         for (; got < need; ++got)
         {
             float v;
-            if (!(in >> v))
+            if (!numbers.Next(v))
                 break;
             if (got < header.mInputs)
                 inputs[got] = v / header.mMaxValue;
@@ -69,7 +115,7 @@ SExamples ReadExamples(std::istream& in, const SFileHeader& header)
         }
         if (got < need)
         {
-            examples.mEnd = EndOf(in);
+            examples.mEnd = numbers.End();
             examples.mDroppedPartial = got > 0;
             return examples;
         }
@@ -81,10 +127,11 @@ SExamples ReadExamples(std::istream& in, const SFileHeader& header)
 std::vector<float> ReadWeightValues(std::istream& in, EListEnd& end)
 {
     std::vector<float> weights;
+    CNumberReader numbers(in);
     float v;
-    while (in >> v)
+    while (numbers.Next(v))
         weights.push_back(v);
-    end = EndOf(in);
+    end = numbers.End();
     return weights;
 }
 

@@ -231,6 +231,27 @@ TEST_F(ConsoleCommands, ScriptLinesAreCheckedAndScriptsCannotLoop)
     EXPECT_TRUE(Contains(Run("loadscript chain0.txt"), "^1Unable to run chain8.txt: scripts are nested too deeply."));
 }
 
+TEST_F(ConsoleCommands, EachScriptLineHasItsOwnExpansionBudget)
+{
+    Run("echo off");
+    gConsoleAliases->AddAlias("a", "one");
+    std::string script;
+    for (int i = 0; i < 300; ++i)
+        script += "a\n";
+    WriteFile("aliases.txt", script);
+    gCalls.clear();
+    const auto lines = Run("loadscript aliases.txt");
+    EXPECT_EQ(gCalls.size(), 300u);
+    EXPECT_FALSE(Contains(lines, "^5WARNING: potential infinite recursive loop detected !"));
+
+    // A runaway line in a script is still stopped, and the next line runs.
+    gConsoleAliases->AddAlias("loop", "loop;loop");
+    WriteFile("runaway.txt", "loop\na\n");
+    gCalls.clear();
+    EXPECT_TRUE(Contains(Run("loadscript runaway.txt"), "^5WARNING: potential infinite recursive loop detected !"));
+    EXPECT_EQ(gCalls.size(), 1u);
+}
+
 TEST_F(ConsoleCommands, ScriptBufferStopsWhenFull)
 {
     Run("echo off");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -69,6 +70,46 @@ TEST(BaseObjectLinks, LinkAfterSplicesAWholeChainBeforeTheNextSibling)
         if (n->mNext)
         {
             EXPECT_EQ(n->mNext->mPrev, n);
+        }
+    }
+}
+
+TEST(BaseObjectLinks, LinkAfterWithinOneChain)
+{
+    struct SCase
+    {
+        const char* node;
+        const char* obj;
+        std::vector<std::string> after;
+    };
+    const SCase cases[] = {
+        // The piece from obj on holds the node: refused, nothing moves.
+        {"b", "a", {"a", "b", "c"}},
+        {"c", "a", {"a", "b", "c"}},
+        {"c", "b", {"a", "b", "c"}},
+        // A later piece moves up behind the node.
+        {"a", "c", {"a", "c", "b"}},
+        {"a", "b", {"a", "b", "c"}},
+    };
+    for (const SCase& k : cases)
+    {
+        CBaseObject root("root");
+        std::map<std::string, CBaseObject*> nodes;
+        for (const char* name : {"a", "b", "c"})
+        {
+            nodes[name] = new CBaseObject(name);
+            root.LinkNewChildren(nodes[name]);
+        }
+        nodes[k.node]->LinkAfter(nodes[k.obj]);
+        ASSERT_EQ(Names(root.mChild), k.after) << k.node << "->LinkAfter(" << k.obj << ")";
+        EXPECT_EQ(root.mChild->mPrev, nullptr);
+        for (CBaseObject* n = root.mChild; n; n = n->mNext)
+        {
+            EXPECT_EQ(n->mParent, &root);
+            if (n->mNext)
+            {
+                EXPECT_EQ(n->mNext->mPrev, n);
+            }
         }
     }
 }

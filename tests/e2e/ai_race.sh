@@ -14,7 +14,6 @@ e2e_first_level "Test Track" "Tintrace AI Race"
 printf '// persistent variables\ngame_autopause 0\ncons_enablelog 1\ncons_consoleKey 96\n' \
   > "$work/data/console/config.ini"
 e2e_start "Tintrace AI Race"
-log="$work/data/console/logfile.html"
 
 # A listing every few seconds until a minute of game time has passed (the
 # game's clock runs slower than the wall's when frames are slow), at most
@@ -31,7 +30,7 @@ say() {
 }
 # The round's time left in seconds, from the last "round" listing.
 time_left() {
-  sed 's/<[^>]*>//g' "$log" | grep -o 'Time left: [0-9]*:[0-9]*:[0-9]*' | tail -n 1 |
+  e2e_log_text | grep -o 'Time left: [0-9]*:[0-9]*:[0-9]*' | tail -n 1 |
     awk -F'[: ]+' '{ print $3 * 60 + $4 + $5 / 1000 }'
 }
 say "round"
@@ -61,7 +60,7 @@ e2e_wait_exit 100 || fail "quit did not end the game"
 e2e_expect_clean_exit
 
 # The log as text: one line per console line, the time stamp dropped.
-sed 's/<[^>]*>//g' "$log" | sed 's/^[[:space:]]*[0-9][0-9]:[0-9][0-9]:[0-9][0-9]//' > "$work/log.txt"
+e2e_log_text | sed 's/^[[:space:]]*[0-9][0-9]:[0-9][0-9]:[0-9][0-9]//' > "$work/log.txt"
 
 # Car positions per sample ("<sample> <car> <x> <z>") and the game time of
 # each sample ("<sample> <seconds since the first listing>").

@@ -98,3 +98,23 @@ e2e_in_namespace() {
     exec env TT_IN_XVFB=1 xvfb-run -a -s '-screen 0 1024x768x24' bash "$script" "$@"
   fi
 }
+
+# e2e_console <line>...: opens the game's console, runs each line, closes it
+# again and gives the window the keyboard back. Set "game_autopause 0" in the
+# copy's config.ini first, or the console pauses the race while it is open.
+e2e_console() {
+  xdotool key --window "$win" grave 2>/dev/null
+  sleep 0.2
+  for line in "$@"; do
+    xdotool type --window "$win" --delay 5 "$line" 2>/dev/null
+    xdotool key --window "$win" Return 2>/dev/null
+  done
+  xdotool key --window "$win" grave 2>/dev/null
+  sleep 0.2
+  xdotool windowfocus --sync "$win" 2>/dev/null
+}
+
+# e2e_log_text: the console's HTML log as plain text.
+e2e_log_text() { sed 's/<[^>]*>//g' "$work/data/console/logfile.html"; }
+# e2e_log_after <mark>: the log as text from the line holding the mark on.
+e2e_log_after() { e2e_log_text | sed -n "/$1/,\$p"; }

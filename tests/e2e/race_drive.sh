@@ -15,26 +15,12 @@ world='"Test Track/Game World"'
 # The console must not pause the race while the listings are taken.
 echo "game_autopause 0" > "$work/data/console/config.ini"
 
-# console <line>...: opens the console, runs each line, closes it again.
-console() {
-  xdotool key --window "$win" grave 2>/dev/null
-  sleep 0.2
-  for line in "$@"; do
-    xdotool type --window "$win" --delay 5 "$line" 2>/dev/null
-    xdotool key --window "$win" Return 2>/dev/null
-  done
-  xdotool key --window "$win" grave 2>/dev/null
-  sleep 0.2
-  xdotool windowfocus --sync "$win" 2>/dev/null
-}
-# The log as text, from the line holding the mark on.
-log_after() { sed 's/<[^>]*>//g' "$log" | sed -n "/$1/,\$p"; }
-position_after() { log_after "$1" | grep -m1 'Position:' | sed 's/.*Position: *//'; }
-coverage_after() { log_after "$1" | grep -m1 'Team 1:' | sed 's/.*Team 1: \([0-9]*\) vertices.*/\1/'; }
+position_after() { e2e_log_after "$1" | grep -m1 'Position:' | sed 's/.*Position: *//'; }
+coverage_after() { e2e_log_after "$1" | grep -m1 'Team 1:' | sed 's/.*Team 1: \([0-9]*\) vertices.*/\1/'; }
 # A splat in the world listing after the mark: a paint shot ("Paint" and
 # its id, a direct child of the world) that no longer has a body.
 splat_after() {
-  log_after "$1" | sed 's/^[[:space:]]*[0-9:]*//' | awk '
+  e2e_log_after "$1" | sed 's/^[[:space:]]*[0-9:]*//' | awk '
     /^  [^ ]/ { if (shot && !body) found = 1; shot = ($0 ~ /^  Paint[0-9A-F]+$/); body = 0; next }
     shot && /^    Physics Object:/ { body = 1 }
     END { if (shot && !body) found = 1; exit !found }'
@@ -44,7 +30,7 @@ e2e_start "Tintrace Track"
 sleep 6
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
 xdotool windowfocus --sync "$win" 2>/dev/null
-console "rem mark-start" "cmd $car debug" "coverage"
+e2e_console "rem mark-start" "cmd $car debug" "coverage"
 start=$(position_after mark-start)
 [ -n "$start" ] || fail "no position listed for the car"
 
@@ -56,7 +42,7 @@ xdotool keyup --window "$win" space 2>/dev/null
 splat=
 for i in 1 2 3 4 5 6; do
   sleep 0.2
-  console "rem mark-world-$i" "cmd $world debug"
+  e2e_console "rem mark-world-$i" "cmd $world debug"
   if splat_after "mark-world-$i"; then splat=$i; break; fi
 done
 [ -n "$splat" ] || fail "no paint shot burst into a splat"
@@ -66,7 +52,7 @@ import -window "$win" "$shot" 2>/dev/null || fail "no screenshot"
 # The team's red paint on the track round the standing car and its splat.
 red=$(e2e_count "$shot" 250 345 380 140 'r>0.5&&g<0.3&&b<0.3')
 [ "$red" -ge 4000 ] || fail "no red paint under the car ($red pixels)"
-console "rem mark-parked" "coverage"
+e2e_console "rem mark-parked" "coverage"
 parked=$(coverage_after mark-parked)
 [ -n "$parked" ] || fail "no coverage listed before the drive"
 
@@ -82,7 +68,7 @@ sleep 0.6
 xdotool keyup --window "$win" Left 2>/dev/null
 sleep 1
 xdotool keyup --window "$win" Up 2>/dev/null
-console "rem mark-end" "cmd $car debug" "coverage"
+e2e_console "rem mark-end" "cmd $car debug" "coverage"
 end=$(position_after mark-end)
 covered=$(coverage_after mark-end)
 [ -n "$end" ] || fail "no position listed for the car after the drive"

@@ -12,36 +12,21 @@ e2e_first_level "Test Track" "Tintrace Track"
 # The local car's race alone: the computer cars stand (no AI driver), so
 # none of them paints the turret or takes the pad first.
 sed -i 's|/EasyAI"|"|' "$work/data/levels/track/objects.obt"
-log="$work/data/console/logfile.html"
 car='"Test Track/Game World/Red Car00000004"'
 # The console must not pause the race while the listings are taken.
 echo "game_autopause 0" > "$work/data/console/config.ini"
 
-console() {
-  xdotool key --window "$win" grave 2>/dev/null
-  sleep 0.2
-  for line in "$@"; do
-    xdotool type --window "$win" --delay 5 "$line" 2>/dev/null
-    xdotool key --window "$win" Return 2>/dev/null
-  done
-  xdotool key --window "$win" grave 2>/dev/null
-  sleep 0.2
-  xdotool windowfocus --sync "$win" 2>/dev/null
-}
-log_text() { sed 's/<[^>]*>//g' "$log"; }
-# The log from the line holding the mark on.
-log_after() { log_text | sed -n "/$1/,\$p"; }
 # wait_log <pattern> <tenths of a second>: true once the log holds the pattern.
 wait_log() {
   for _ in $(seq 1 "$2"); do
-    log_text | grep -q "$1" && return 0
+    e2e_log_text | grep -q "$1" && return 0
     sleep 0.1
   done
   return 1
 }
 # Puts the car back on its start, facing along the track to the turret,
 # at rest (the chase camera follows).
-to_start() { console "cmd $car position (688,16,23)" "cmd $car resetmomentum"; }
+to_start() { e2e_console "cmd $car position (688,16,23)" "cmd $car resetmomentum"; }
 hold() { xdotool keydown --window "$win" "$1" 2>/dev/null; sleep "$2"; xdotool keyup --window "$win" "$1" 2>/dev/null; }
 
 e2e_start "Tintrace Track"
@@ -49,10 +34,10 @@ sleep 6
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
 xdotool windowfocus --sync "$win" 2>/dev/null
 # A round of 40 seconds from now, through the car's own time values.
-console "cmd $car flag \"Minutes\" 0" "cmd $car flag \"Seconds\" 40" "rem mark-start" "round"
-log_after mark-start | grep -q 'Turret Main Turret0000000C (MainTurret): no team, alignment 0.00 0.00' ||
+e2e_console "cmd $car flag \"Minutes\" 0" "cmd $car flag \"Seconds\" 40" "rem mark-start" "round"
+e2e_log_after mark-start | grep -q 'Turret Main Turret0000000C (MainTurret): no team, alignment 0.00 0.00' ||
   fail "the turret by the start is not neutral at the start"
-log_after mark-start | grep -q 'Pad Refill Pad[0-9A-F]* (RefillTankPowerup): available' || fail "no refill pad listed"
+e2e_log_after mark-start | grep -q 'Pad Refill Pad[0-9A-F]* (RefillTankPowerup): available' || fail "no refill pad listed"
 
 # From the start, paint at the turret ahead until its alignment moves
 # towards the red team. Game time runs slower than the clock when frames
@@ -63,22 +48,22 @@ for burst in 1 2 3 4 5; do
   to_start
   hold space 1.5
   sleep 0.5
-  console "rem mark-fired-$burst" "round"
-  if log_after "mark-fired-$burst" | grep -m1 'Turret Main Turret0000000C' | grep -Eq 'alignment 0\.(0[1-9]|[1-9][0-9])'; then
+  e2e_console "rem mark-fired-$burst" "round"
+  if e2e_log_after "mark-fired-$burst" | grep -m1 'Turret Main Turret0000000C' | grep -Eq 'alignment 0\.(0[1-9]|[1-9][0-9])'; then
     moved=1
     break
   fi
 done
-[ -n "$moved" ] || fail "the turret's alignment did not move: $(log_text | grep 'Main Turret0000000C' | tail -n 1)"
+[ -n "$moved" ] || fail "the turret's alignment did not move: $(e2e_log_text | grep 'Main Turret0000000C' | tail -n 1)"
 
 # Over the pad ahead: accelerate until the pad says it is taken.
 to_start
 xdotool keydown --window "$win" Up 2>/dev/null
 wait_log 'Refill Pad[0-9A-F]* taken by 00000004' 80
 xdotool keyup --window "$win" Up 2>/dev/null
-log_text | grep -q 'Refill Pad[0-9A-F]* taken by 00000004' || fail "the car did not take the pad"
-console "rem mark-pad" "round"
-log_after mark-pad | grep -q 'Pad Refill Pad[0-9A-F]* (RefillTankPowerup): away' || fail "the pad is not listed away"
+e2e_log_text | grep -q 'Refill Pad[0-9A-F]* taken by 00000004' || fail "the car did not take the pad"
+e2e_console "rem mark-pad" "round"
+e2e_log_after mark-pad | grep -q 'Pad Refill Pad[0-9A-F]* (RefillTankPowerup): away' || fail "the pad is not listed away"
 
 # The pad comes back after its three seconds (and the car, still on it,
 # may take it again).
@@ -96,19 +81,19 @@ text=$(e2e_count "$shot" 280 270 260 50 'r>0.85&&(g>0.7&&b<0.35||g<0.4&&b<0.35)'
 # Five seconds later: the main menu. Game time never runs ahead of the
 # clock, so 3.5 s after the result the race must still be on.
 sleep 3
-console "rem mark-early" "round"
-log_after mark-early | grep -q 'No race is running.' && fail "the menu came before five seconds were up"
+e2e_console "rem mark-early" "round"
+e2e_log_after mark-early | grep -q 'No race is running.' && fail "the menu came before five seconds were up"
 back=
 for try in $(seq 1 20); do
   sleep 1
-  console "rem mark-menu-$try" "round"
-  if log_after "mark-menu-$try" | grep -q 'No race is running.'; then
+  e2e_console "rem mark-menu-$try" "round"
+  if e2e_log_after "mark-menu-$try" | grep -q 'No race is running.'; then
     back=$try
     break
   fi
 done
 [ -n "$back" ] || fail "the game is not back on the menu"
-console "rem mark-menu" "cmd \"Main Menu\" debug"
-log_after mark-menu | grep -q 'Object not found' && fail "no \"Main Menu\" level"
+e2e_console "rem mark-menu" "cmd \"Main Menu\" debug"
+e2e_log_after mark-menu | grep -q 'Object not found' && fail "no \"Main Menu\" level"
 kill -0 "$game" 2>/dev/null || fail "the game ended"
 echo "PASS"

@@ -250,4 +250,62 @@ TEST_F(DriverLevel, TheLocalPlayersNewCarTakesTheChaseCameraWithItsOffset)
     EXPECT_NEAR(offset.y, 2.0f, 1e-4f);
     EXPECT_NEAR(offset.z, 3.0f, 1e-4f);
     EXPECT_NE(BEHAVIOR::FindDriverBehavior(second->car), nullptr);
+
+    // Updated with the world, it swings round behind the car, which faces
+    // +z, and sets the blur from the car's speed.
+    chase->mAngle = 1.0f;
+    for (int i = 0; i < 300; ++i)
+        Frame();
+    const MATH::SMatrix16& r = second->car->mPhysicsObject->mBody->mOrientation;
+    const float heading = std::atan2(r.At(0, 2), r.At(2, 2));
+    EXPECT_NEAR(GRAPHICS::WrapAngle(chase->mAngle, heading + 3.1415927f), 0.0f, 0.05f);
+    EXPECT_FLOAT_EQ(world->mBlurIntensity, GRAPHICS::ChaseBlur(second->car->mVelocity.Length()));
+}
+
+TEST_F(DriverLevel, AnUpsideDownCarIsSetUprightFacingTheWayTheCameraLooks)
+{
+    CDrivenClock clock(0.025);
+    auto* world = dynamic_cast<GRAPHICS::CGameWorld*>(mLevel->mGameWorld);
+    ASSERT_NE(world, nullptr);
+    auto* cameras = new CBaseObject("Cameras");
+    world->LinkNewChildren(cameras);
+    world->mCameras = cameras;
+    // Looking along world +x (and down a little).
+    auto* camera = new GRAPHICS::CCamera("Fixed", V3(-100, 50, 0), V3(0, 0, 0));
+    cameras->LinkNewChildren(camera);
+    world->mCamera = camera;
+
+    SDrivenCar* c = Car(ID::ID_LOCAL_PLAYER, V3(0, 12, 0));
+    c->car->AddBehavior("AutoRight");
+    MATH::SMatrix16& r = c->car->mPhysicsObject->mBody->mOrientation;
+    r.At(1, 1) = -1.0f;
+    r.At(2, 2) = -1.0f;
+    int frames = 0;
+    while (r.At(1, 1) < 0.0f && frames < 200)
+    {
+        Frame();
+        ++frames;
+    }
+    // It lands, waits its 1.5 s on the ground, then turns over at once.
+    EXPECT_GE(frames, 60);
+    EXPECT_LT(frames, 200);
+    EXPECT_EQ(c->car->mFlags["AutoRighting"], 0.0f);
+    EXPECT_NEAR(r.At(1, 1), 1.0f, 1e-5f);
+    EXPECT_NEAR(r.At(0, 2), 1.0f, 1e-5f); // forward along +x
+    EXPECT_NEAR(r.At(1, 2), 0.0f, 1e-5f);
+}
+
+TEST_F(DriverLevel, ARemotePlayersCarReadsTheNetworkSourceOfItsId)
+{
+    ASSERT_NE(INPUT::CInputEngine::Instance, nullptr);
+    SDrivenCar* c = Car(ID::ID_AI_PLAYER);
+    c->car->RemoveBehavior("PlayerBehavior"); // an AI car has no driver of its own
+    CWorldObject* taken = ID::CIDManager::Instance().AssignAIPlayerToPeer();
+    ASSERT_EQ(taken, c->car);
+    BEHAVIOR::CDriverBehavior* driver = BEHAVIOR::FindDriverBehavior(c->car);
+    ASSERT_NE(driver, nullptr);
+    EXPECT_NE(driver, c->driver);
+    INPUT::CInput* source = INPUT::CInputEngine::Instance->FindSource("NetInput" + ID::IDToHex(c->id));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(driver->GetInput(), source);
 }

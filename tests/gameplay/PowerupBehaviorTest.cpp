@@ -26,28 +26,42 @@ bool HasEffect(CWorldObject* car, int type)
     return driver && driver->GetEffectList()->HasEffect(type);
 }
 
-// Two AI cars and a speed-boost pad; no local player, so id 0 passes the
-// player test and only the id check keeps id-less objects out.
-std::string PadRace()
+// Two AI cars and a speed-boost pad after their first frame, in the role
+// the test gives; no local player, so id 0 passes the player test and only
+// the id check keeps id-less objects out.
+struct SPadRace
 {
-    return WorldObjectLine("Pad", "0,0,0", "PowerupPad", "GetID/SpeedBoostPowerup") +
-           WorldObjectLine("Car", "100,0,0", "Car", "AIPlayerGetID/PlayerBehavior") +
-           WorldObjectLine("Other", "200,0,0", "Car", "AIPlayerGetID/PlayerBehavior");
-}
+    explicit SPadRace(CORE::TNetworkRole role)
+        : race(WorldObjectLine("Pad", "0,0,0", "PowerupPad", "GetID/SpeedBoostPowerup") +
+               WorldObjectLine("Car", "100,0,0", "Car", "AIPlayerGetID/PlayerBehavior") +
+               WorldObjectLine("Other", "200,0,0", "Car", "AIPlayerGetID/PlayerBehavior")),
+          link(role)
+    {
+        race.Frame();
+        pad = race.Find("Pad");
+        car = race.Find("Car");
+        other = race.Find("Other");
+        behavior = pad ? dynamic_cast<CPowerupBehavior*>(pad->GetBehavior("SpeedBoostPowerup")) : nullptr;
+    }
+    bool Ready() const { return race.Loaded() && pad && car && other && behavior && pad->mPhysicsObject; }
+
+    CRoundTestLevel race;
+    CFakeNetworkLink link;
+    CWorldObject* pad = nullptr;
+    CWorldObject* car = nullptr;
+    CWorldObject* other = nullptr;
+    CPowerupBehavior* behavior = nullptr;
+};
 }
 
 TEST(PowerupPad, TheFirstCarToTouchItTakesTheBoostAndThePadReturnsAfterItsTime)
 {
-    CRoundTestLevel race(PadRace());
-    ASSERT_TRUE(race.Loaded());
-    CFakeNetworkLink host(CORE::TNetworkRole::Host);
-    race.Frame();
-    CWorldObject* pad = race.Find("Pad");
-    CWorldObject* car = race.Find("Car");
-    CWorldObject* other = race.Find("Other");
-    ASSERT_TRUE(pad && car && other && pad->mPhysicsObject);
-    auto* behavior = dynamic_cast<CPowerupBehavior*>(pad->GetBehavior("SpeedBoostPowerup"));
-    ASSERT_NE(behavior, nullptr);
+    SPadRace p(CORE::TNetworkRole::Host);
+    ASSERT_TRUE(p.Ready());
+    CRoundTestLevel& race = p.race;
+    CFakeNetworkLink& host = p.link;
+    CWorldObject *pad = p.pad, *car = p.car, *other = p.other;
+    CPowerupBehavior* behavior = p.behavior;
     EXPECT_EQ(ID::CIDManager::Instance().GetLocalPlayer(), nullptr);
     PHYSICS::CRigidBody* body = pad->mPhysicsObject->mBody;
     EXPECT_EQ(body->mCollide, 0);
@@ -85,14 +99,12 @@ TEST(PowerupPad, TheFirstCarToTouchItTakesTheBoostAndThePadReturnsAfterItsTime)
 
 TEST(PowerupPad, AClientsPadGoesOnlyWhenTheHostSaysSo)
 {
-    CRoundTestLevel race(PadRace());
-    ASSERT_TRUE(race.Loaded());
-    CFakeNetworkLink client(CORE::TNetworkRole::Client);
-    race.Frame();
-    CWorldObject* pad = race.Find("Pad");
-    CWorldObject* car = race.Find("Car");
-    auto* behavior = dynamic_cast<CPowerupBehavior*>(pad->GetBehavior("SpeedBoostPowerup"));
-    ASSERT_TRUE(pad && car && behavior);
+    SPadRace p(CORE::TNetworkRole::Client);
+    ASSERT_TRUE(p.Ready());
+    CRoundTestLevel& race = p.race;
+    CFakeNetworkLink& client = p.link;
+    CWorldObject *pad = p.pad, *car = p.car;
+    CPowerupBehavior* behavior = p.behavior;
     pad->mPhysicsObject->mBody->mContacts = {car};
     race.Frame();
     EXPECT_TRUE(behavior->IsAvailable());

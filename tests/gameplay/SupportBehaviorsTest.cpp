@@ -1,5 +1,6 @@
 #include "core/BaseObject.h"
 #include "core/GameObject.h"
+#include "core/IDManager.h"
 #include "core/WorldObject.h"
 #include "physics/RigidBody.h"
 #include "physics/RigidBodyTemplate.h"
@@ -9,6 +10,8 @@
 #include "gameplay/SupportBehaviors.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using V = MATH::SVector3<float>;
 
@@ -163,4 +166,31 @@ TEST(PlayerFlagsInit, WritesTheDrivingValuesOnceAndEnds)
     EXPECT_TRUE(plain.mFlags.empty());
     delete init;
     delete other;
+}
+
+TEST(IdBehaviors, EachTakesAnIdOfItsKindIntoTheNameOnce)
+{
+    ID::CIDManager& ids = ID::CIDManager::Instance();
+    ids.Reset();
+    struct Case { const char* key; bool local, ai, turret; };
+    const Case cases[] = {
+        {"LocalPlayerGetID", true, false, false},
+        {"AIPlayerGetID", false, true, false},
+        {"TurretAcquireID", false, false, true},
+        {"GetID", false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        CWorldObject object("Thing", V());
+        std::unique_ptr<BEHAVIOR::CBehavior> b(BEHAVIOR::GetBehavior(c.key)->Clone());
+        b->Execute(&object);
+        EXPECT_TRUE(b->mRemoved) << c.key;
+        const std::uint32_t id = ID::GetIDFromName(object.mName);
+        ASSERT_NE(id, 0u) << c.key;
+        EXPECT_EQ(object.mName, "Thing" + ID::IDToHex(id)) << c.key;
+        EXPECT_EQ(ids.IsLocalPlayer(id), c.local) << c.key;
+        EXPECT_EQ(ids.IsAIPlayer(id), c.ai) << c.key;
+        EXPECT_EQ(ids.IsTurret(id), c.turret) << c.key;
+    }
+    ids.Reset();
 }

@@ -29,6 +29,12 @@ void HitBy(CWorldObject& turret, CWorldObject& shot)
     turret.mPhysicsObject->mBody->mContacts = {&shot};
 }
 
+// A main turret of team 1 (index 0) at (0, 20, 0).
+std::string RedGun()
+{
+    return WorldObjectLine("Gun", "0,20,0", "Turret", "TurretAcquireID/TurretAssignTeam1/MainTurret");
+}
+
 CMainTurretBehavior* MainOf(CWorldObject* turret)
 {
     return dynamic_cast<CMainTurretBehavior*>(turret->GetBehavior("MainTurret"));
@@ -126,9 +132,9 @@ TEST(TurretBehavior, AClientFollowsTheHostsHitsSwitchesAndBurstShots)
 
 TEST(MainTurret, TurnsToACarOfItsTeamNinetyDegreesAwayAndFiresAtIt)
 {
-    CRoundTestLevel race(WorldObjectLine("Gun", "0,20,0", "Turret", "TurretAcquireID/TurretAssignTeam1/MainTurret") +
-                         WorldObjectLine("Car", "300,0,0", "Car", "AIPlayerGetID/PlayerAssignTeam1"));
+    CRoundTestLevel race(RedGun() + WorldObjectLine("Car", "300,0,0", "Car", "AIPlayerGetID/PlayerAssignTeam1"));
     ASSERT_TRUE(race.Loaded());
+    CFakeNetworkLink host(CORE::TNetworkRole::Host);
     race.Frame();
     CWorldObject* gun = race.Find("Gun");
     CWorldObject* car = race.Find("Car");
@@ -148,6 +154,10 @@ TEST(MainTurret, TurnsToACarOfItsTeamNinetyDegreesAwayAndFiresAtIt)
     EXPECT_LE(frames, 95);
     const MATH::SMatrix16& r = gun->mPhysicsObject->mBody->mOrientation;
     EXPECT_NEAR(HeadingOf(ForwardOf(r)), 1.5707964f, 0.04f);
+    // The clients were told every step of the turn, and where it stopped.
+    EXPECT_GE(host.CountSent(CORE::MSG_TURRET_HEADING), 88);
+    EXPECT_EQ(host.LastSent(CORE::MSG_TURRET_HEADING)->Id(0), ID::GetIDFromName(gun->mName));
+    EXPECT_NEAR(host.LastSent(CORE::MSG_TURRET_HEADING)->Float(1), HeadingOf(ForwardOf(r)), 1e-5);
     CWorldObject* shot = race.Find("PaintTurretShot");
     const V3 p = shot->mPhysicsObject->mBody->mLinearMomentum;
     EXPECT_GT(p.x, 0.0f);
@@ -158,8 +168,7 @@ TEST(MainTurret, TurnsToACarOfItsTeamNinetyDegreesAwayAndFiresAtIt)
 
 TEST(MainTurret, NextTargetsAreTheTeamsFlareThenRandomGroundAndAPointUnderfootIsSkipped)
 {
-    CRoundTestLevel race(WorldObjectLine("Gun", "0,20,0", "Turret", "TurretAcquireID/TurretAssignTeam1/MainTurret") +
-                         WorldObjectLine("Flare0", "-200,3,50", "", ""));
+    CRoundTestLevel race(RedGun() + WorldObjectLine("Flare0", "-200,3,50", "", ""));
     ASSERT_TRUE(race.Loaded());
     race.Frame();
     CWorldObject* gun = race.Find("Gun");

@@ -417,8 +417,9 @@ TEST(NetworkEngine, ReliablePacketsAreDeliveredOnceAndInOrder)
     // 10, 12, 11: 12 waits until 11 has come.
     c.SendReliable(10, 0, "a");
     c.SendReliable(12, 11, "c");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(c.host.engine->Peers().front().parked, 1u);
+    // The receive thread parks it in its own time; a loaded machine may take
+    // longer than any fixed pause.
+    EXPECT_TRUE(Eventually([&] { return c.host.engine->Peers().front().parked == 1u; }));
     c.SendReliable(12, 11, "c");  // parked once only
     c.SendReliable(11, 10, "b");
     EXPECT_EQ(c.Delivered(3), (std::vector<std::string>{"a", "b", "c"}));
@@ -467,6 +468,29 @@ TEST(NetworkEngine, SequencesSurviveTheWrap)
     while (c.host.engine->PopMessage(7, m, MSG_CONTROLS))
         got.push_back(m.GetS32(1));
     EXPECT_EQ(got, (std::vector<int>{30, 40}));
+}
+
+TEST(NetworkEngine, ReliableDeliveryHoldsAfterALongReliableSilence)
+{
+    // Every flush takes a sequence number: 33 000 flushes with nothing
+    // reliable put the next reliable packet more than half the number space
+    // past the last one delivered, on either side of the session.
+    for (const bool fromClient : {true, false})
+    {
+        CSession s;
+        s.JoinAndApply();
+        CEngineOnNet& sender = fromClient ? s.client : s.host;
+        CEngineOnNet& receiver = fromClient ? s.host : s.client;
+        sender.engine->SendMessage(Chat("before the silence"));
+        ASSERT_TRUE(s.Until([&] { return receiver.Printed("before the silence"); }));
+        ASSERT_TRUE(s.Until([&] { return sender.engine->Peers().front().unacknowledged == 0; }));
+        for (int i = 0; i < 33000; ++i)
+            sender.engine->Flush();
+        sender.engine->SendMessage(Chat("after the silence"));
+        EXPECT_TRUE(s.Until([&] { return receiver.Printed("after the silence"); })) << fromClient;
+        // Acknowledged, and only then dropped from the resend list.
+        EXPECT_TRUE(s.Until([&] { return sender.engine->Peers().front().unacknowledged == 0; })) << fromClient;
+    }
 }
 
 TEST(NetworkEngine, HostFiltersWhatClientsMaySend)

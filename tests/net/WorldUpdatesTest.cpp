@@ -215,9 +215,9 @@ TEST_F(WorldUpdates, AWorldBlobThatDoesNotAddUpFailsTheJoin)
     nineTeams.insert(nineTeams.end(), 16, 0);
     NETWORK::TBytes longer = NETWORK::WriteWorldBlob(nine);
     longer.push_back(0);
-    const std::vector<NETWORK::TBytes> bad = {{}, {1, 2, 3}, nineTeams, longer,
-                                              NETWORK::TBytes(NETWORK::WriteWorldBlob(nine).begin(),
-                                                              NETWORK::WriteWorldBlob(nine).end() - 4)};
+    NETWORK::TBytes shorter = NETWORK::WriteWorldBlob(nine);
+    shorter.resize(shorter.size() - 4);
+    const std::vector<NETWORK::TBytes> bad = {{}, {1, 2, 3}, nineTeams, longer, shorter};
     NETWORK::CNetwork::SSnapshotHooks hooks;
     hooks.send = [&] {
         CNetMessage level(NETWORK::MSG_LEVEL_NAME);

@@ -161,6 +161,79 @@ TEST(CollisionResponse, StaticBounce)
     }
 }
 
+TEST(CollisionResponse, SpinDecidesWhetherAContactSeparates)
+{
+    PHYSICS_TEST::CWorld world;
+    // The contact lies one unit beside the centre, so the spin about z moves
+    // the contact point along the normal: its speed is v.y + w.z.
+    struct Case
+    {
+        const char* what;
+        float vy, spin;
+        bool bounces;
+    };
+    const Case cases[] = {
+        {"the centre approaches, the point leaves through spin", -10, 1, false},
+        {"the centre leaves, the point approaches through spin", 10, -1, true},
+        {"no spin, approaching", -10, 0, true},
+    };
+    for (const Case& k : cases)
+    {
+        CRigidBody* b = world.Body("Ball", {0, 0, 0});
+        b->mLinearMomentum = b->mOwner->mVelocity = {0, k.vy, 0}; // mass 1
+        b->mAngularMomentum = {0, 0, 0};
+        b->UpdateVelocities();
+        float spin = 0.0f;
+        for (float L = 1.0f; k.spin != 0.0f && std::fabs(spin) < 30.0f; L *= 2.0f)
+        {
+            b->mAngularMomentum = {0, 0, k.spin * L};
+            b->UpdateVelocities();
+            spin = b->mOwner->mAngularVelocity.z;
+        }
+        const float pointSpeed = k.vy + spin;
+        ASSERT_EQ(pointSpeed > 0.0f, !k.bounces) << k.what;
+
+        CPhysicsEngine::ApplyCollisionImpulse(StaticContact(b, {1, 0, 0}, {0, 1, 0}));
+        if (k.bounces)
+            EXPECT_GT(b->mOwner->mVelocity.y, k.vy) << k.what;
+        else
+        {
+            EXPECT_EQ(b->mOwner->mVelocity.y, k.vy) << k.what;
+            EXPECT_EQ(b->mOwner->mAngularVelocity.z, spin) << k.what;
+        }
+    }
+
+    // A pair: a spinning body whose contact point leaves the other one.
+    CRigidBody* a = world.Body("Ball", {0, 0, 0});
+    CRigidBody* other = world.Body("Ball", {0, 2, 0});
+    a->mLinearMomentum = a->mOwner->mVelocity = {0, 5, 0};
+    other->mLinearMomentum = other->mOwner->mVelocity = {0, 0, 0};
+    for (float L = 1.0f; a->mOwner->mAngularVelocity.z > -30.0f; L *= 2.0f)
+    {
+        a->mAngularMomentum = {0, 0, -L};
+        a->UpdateVelocities();
+    }
+    SContact pair = StaticContact(a, {1, 1, 0}, {0, -1, 0}); // normal from other's centre to a's
+    pair.mBodyB = other;
+    CPhysicsEngine::ApplyCollisionImpulse(pair);
+    EXPECT_EQ(a->mOwner->mVelocity.y, 5.0f);
+    EXPECT_EQ(other->mOwner->mVelocity.y, 0.0f);
+
+    // A slow contact counts as resting by its centre, but a point that leaves
+    // through spin is not pulled back either.
+    CRigidBody* r = world.Body("Ball", {0, 0, 0});
+    r->mLinearMomentum = r->mOwner->mVelocity = {0, -3, 0};
+    for (float L = 1.0f; r->mOwner->mAngularVelocity.z < 30.0f; L *= 2.0f)
+    {
+        r->mAngularMomentum = {0, 0, L};
+        r->UpdateVelocities();
+    }
+    const SContact resting = StaticContact(r, {1, 0, 0}, {0, 1, 0});
+    ASSERT_TRUE(CPhysicsEngine::IsRestingContact(resting));
+    CPhysicsEngine::ResolveRestingContact(resting);
+    EXPECT_EQ(r->mOwner->mVelocity.y, -3.0f);
+}
+
 TEST(CollisionResponse, PairBounceAndRest)
 {
     PHYSICS_TEST::CWorld world;
@@ -408,6 +481,47 @@ TEST(CollisionQuery, SegmentFindsTheNearestBody)
         EXPECT_EQ(hit, nullptr);
     }
     EXPECT_TRUE(world.mEngine->QuerySegment({{0, 0, 0}, {100, 0, 0}}, nullptr, nullptr));
+}
+
+// The grid's answer is the walk over every body's, on random scenes: bodies
+// on the track, across its border and outside it, segments short and long,
+// inside the grid and leaving it, before and after the bodies moved.
+TEST(CollisionQuery, GridAnswersAsEveryBodyWould)
+{
+    PHYSICS_TEST::CWorld world;
+    world.Ground(16, 640, 0, nullptr, {20, 0, -10});
+    unsigned seed = 7;
+    auto random = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+    };
+    const char* templates[] = {"Ball", "Big", "Immobile", "Trio"};
+    for (int i = 0; i < 150; ++i)
+        world.Body(templates[i % 4], {random(-380, 420), random(-5, 30), random(-390, 370)});
+    int hits = 0;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int q = 0; q < 400; ++q)
+        {
+            SVector3f a(random(-360, 400), random(-5, 30), random(-370, 350));
+            const float reach = q % 10 == 0 ? 500.0f : 60.0f;
+            const SVector3f d(random(-reach, reach), random(-10, 10), random(-reach, reach));
+            if (q % 2 == 0) // through a body, to meet many
+                a = world.mBodies[static_cast<size_t>(q / 2) % world.mBodies.size()].first->mPosition - d * 0.5f;
+            const SVector3f b = a + d;
+            float fGrid = -1, fAll = -1;
+            CGameObject *hitGrid = nullptr, *hitAll = nullptr;
+            const bool grid = world.mEngine->QuerySegment({a, b}, &fGrid, &hitGrid);
+            const bool all = world.mEngine->QuerySegmentAllBodies({a, b}, &fAll, &hitAll);
+            ASSERT_EQ(grid, all) << "round " << round << " query " << q;
+            EXPECT_EQ(fGrid, fAll);
+            EXPECT_EQ(hitGrid, hitAll);
+            hits += grid;
+        }
+        for (int step = 0; step < 10; ++step)
+            world.mEngine->Step(0.0125f);
+    }
+    EXPECT_GT(hits, 500); // the probes meet bodies often enough to mean something
 }
 
 TEST(CollisionSurfaces, TrackWallsLoadFromTheLevelFile)

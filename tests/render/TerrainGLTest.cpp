@@ -243,6 +243,46 @@ TEST_F(TerrainGLTest, PaintLayerWritesDepthOnlyWhereItsAlphaExceedsThreshold)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The paint layer as the race paints it: vertex colours written straight
+// into the map between frames show in the next frame, and only the changed
+// vertices travel to GL again.
+TEST_F(TerrainGLTest, PaintWrittenBetweenFramesShowsAndOnlyItsVerticesAreSent)
+{
+    COHeightMap* paint = Place(FlatImageBlock("[GRA [BAS \"Paint\" N A] \"\" (1,0,0,0) \"\" 0 1]", 8) + "]");
+    DrawWorld();
+    ASSERT_NE(paint->mBuffers, nullptr);
+    EXPECT_EQ(Pixel(W / 2, H / 2).r, 0) << "clear paint shows nothing";
+    EXPECT_EQ(paint->mBuffers->VerticesSent(), 0u) << "clear blocks are not even sent";
+
+    // A patch of paint round the middle of the map (vertex 16, 16), in the
+    // corners of four 9 x 9-vertex blocks.
+    auto patch = [&](float red, float alpha) {
+        for (int i = 14; i <= 18; ++i)
+            for (int k = 14; k <= 18; ++k)
+                paint->mColors[paint->VertexIndex(i, k)] = MATH::SVector4<float>(red, 0, 0, alpha);
+    };
+    patch(1.0f, 0.9f);
+    DrawWorld();
+    EXPECT_GT(Pixel(W / 2, H / 2).r, 60);
+    const std::uint64_t filled = paint->mBuffers->VerticesSent();
+    EXPECT_EQ(filled, 4u * 81u) << "the four blocks, once";
+
+    patch(0.5f, 0.9f);
+    DrawWorld();
+    const std::uint64_t sent = paint->mBuffers->VerticesSent() - filled;
+    EXPECT_GT(sent, 0u);
+    EXPECT_LT(sent, 4u * 81u / 2) << "only the changed corners again";
+    const int dimmer = Pixel(W / 2, H / 2).r;
+    EXPECT_GT(dimmer, 20);
+
+    DrawWorld();
+    EXPECT_EQ(paint->mBuffers->VerticesSent() - filled, sent) << "an unchanged frame sends nothing";
+    patch(1.0f, 0.0f);
+    DrawWorld();
+    EXPECT_EQ(Pixel(W / 2, H / 2).r, 0) << "paint taken away is gone";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(TerrainGLTest, BlobShadowsLieUnderTheirCastersForOneFrame)
 {
     COHeightMap* map = Place(kFlatGreen);

@@ -273,6 +273,9 @@ TEST_F(GradesTest, UntidyExampleFilesEndReadingWithWarnings)
         {"2 1 1\n0 0 0\n1 1 1\nend of data\n", true, true},  // stray word
         {"2 1 1\n0 0 0\n1 1 1\n0 1", true, true},            // cut-off example
         {"2 1 1\n0 0 0\n1 x 1\n1 1 1\n", true, true},        // stops at the bad one
+        {"2 1 1\n+0 0 0\n1 1 1abc\n", true, true},         // a signed number, glued text
+        {"2 1 1\n0 0 0\n1 1 nan\n", true, true},            // no words for numbers
+        {"2 1 1\n0 0 0\n1 1 1e99\n", true, true},           // beyond float
         {"2 1 1\n", false, false},                           // no examples at all
         {"2 1 1\n0 1", true, false},
     };
