@@ -72,8 +72,7 @@ bool CBehaviorRegistry::Replace(const std::string& key, CBehavior* prototype)
         delete prototype;
         return false;
     }
-    if (it->second != prototype)
-        delete it->second;
+    delete it->second;
     it->second = prototype;
     return true;
 }

@@ -36,10 +36,8 @@ public:
     // Takes ownership of the prototype. A key already registered, or a full
     // id range, refuses it (the prototype is destroyed) and returns false.
     bool Register(const std::string& key, CBehavior* prototype);
-    // Puts a new prototype into a key's slot, keeping its id: how a folder
-    // above the one that owns the table fills a slot the table reserved.
-    // The old prototype is destroyed. A key never registered refuses it
-    // (the prototype is destroyed) and returns false.
+    // Takes ownership and puts the prototype in the place of the key's, which
+    // keeps its id. A key never registered refuses it (destroyed, false).
     bool Replace(const std::string& key, CBehavior* prototype);
 
     CBehavior* Find(const std::string& key) const;

@@ -29,7 +29,9 @@ void AddIndexed(CBehaviorRegistry& r, const std::string& key, TBehaviorFunc func
 void RegisterGameBehaviors(CBehaviorRegistry& registry)
 {
     // The state functions of these keys are written with their game logic;
-    // a prototype without one runs without effect.
+    // a prototype without one runs without effect. The menu, splash and HUD
+    // keys take their classes from the folder above (ui/) when the program
+    // installs them.
     Add<CBehavior>(registry, "LocalPlayerGetID", &LocalPlayerGetID, 0);
     Add<CBehavior>(registry, "AIPlayerGetID", &AIPlayerGetID, 0);
     Add<CBehavior>(registry, "TurretAcquireID", &TurretAcquireID, 0);
@@ -42,7 +44,7 @@ void RegisterGameBehaviors(CBehaviorRegistry& registry)
         const std::string n = std::to_string(i + 1);
         AddIndexed<CTeamBehavior>(registry, "PlayerAssignTeam" + n, &PlayerAssignTeam, 167, i);
         AddIndexed<CTeamBehavior>(registry, "TurretAssignTeam" + n, &TurretAssignTeam, 167, i);
-        AddIndexed<CPercentTeamBehavior>(registry, "PercentTeam" + n, nullptr, 0, i);
+        Add<CBehavior>(registry, "PercentTeam" + n, nullptr, 0);
     }
     AddIndexed<CTeamBehavior>(registry, "TurretAssignTeamNeutral", &TurretAssignTeamNeutral, 167, MaxTeams);
     Add<CPaintBehavior>(registry, "PaintBehavior", &PaintBehavior, 10);
@@ -66,25 +68,25 @@ void RegisterGameBehaviors(CBehaviorRegistry& registry)
     Add<CBehavior>(registry, "MagneticGround", &MagneticGround, 0);
     Add<CBehavior>(registry, "AutoRight", &AutoRight, 0);
     Add<CBehavior>(registry, "Shadowing", &Shadowing, 0);
-    Add<CEdgeBufferBehavior>(registry, "MaintainEdgeBufferLapCounter", nullptr, 0);
-    Add<CLapCounterBufferBehavior>(registry, "MaintainLapCountBuffer", nullptr, 0);
-    Add<CRelativePositionBehavior>(registry, "MaintainRelativePosition", nullptr, 0);
-    Add<CLapDisplayBehavior>(registry, "AttachPlayerToLapCounter", nullptr, 0);
-    Add<CTimerDisplayBehavior>(registry, "AttachPlayerToHudTimer", nullptr, 0);
-    Add<CNozzleDisplayBehavior>(registry, "AttachPlayerToCurrentNozzle", nullptr, 0);
-    Add<CTimerDisplayBehavior>(registry, "AttachPlayerToRoundTimer", nullptr, 0);
-    Add<CLapCounterBufferBehavior>(registry, "AttachLapTimerToLapCounter", nullptr, 0);
-    Add<CEdgeBufferBehavior>(registry, "MaintainLapTimerBuffer", nullptr, 0);
-    Add<CEdgeBufferBehavior>(registry, "MaintainPaintMeterBuffer", nullptr, 0);
-    Add<CPaintMeterBehavior>(registry, "PaintMeter", nullptr, 0);
-    Add<CHUDScaleImageBehavior>(registry, "HUDScaleImage", nullptr, 0);
+    Add<CBehavior>(registry, "MaintainEdgeBufferLapCounter", nullptr, 0);
+    Add<CBehavior>(registry, "MaintainLapCountBuffer", nullptr, 0);
+    Add<CBehavior>(registry, "MaintainRelativePosition", nullptr, 0);
+    Add<CBehavior>(registry, "AttachPlayerToLapCounter", nullptr, 0);
+    Add<CBehavior>(registry, "AttachPlayerToHudTimer", nullptr, 0);
+    Add<CBehavior>(registry, "AttachPlayerToCurrentNozzle", nullptr, 0);
+    Add<CBehavior>(registry, "AttachPlayerToRoundTimer", nullptr, 0);
+    Add<CBehavior>(registry, "AttachLapTimerToLapCounter", nullptr, 0);
+    Add<CBehavior>(registry, "MaintainLapTimerBuffer", nullptr, 0);
+    Add<CBehavior>(registry, "MaintainPaintMeterBuffer", nullptr, 0);
+    Add<CBehavior>(registry, "PaintMeter", nullptr, 0);
+    Add<CBehavior>(registry, "HUDScaleImage", nullptr, 0);
     Add<CBehavior>(registry, "MainMenuInput", nullptr, 0);
     Add<CBehavior>(registry, "MainMenuInit", nullptr, 2);
-    Add<CSplashFadeBehavior>(registry, "ZembraSplashFade", nullptr, 0);
-    Add<CSplashFadeBehavior>(registry, "ZembraSplashFade2", nullptr, 0);
-    Add<CSplashFadeBehavior>(registry, "ZembraSplashFade3", nullptr, 0);
-    Add<CTextFlashBehavior>(registry, "StartTextFlash", nullptr, 0);
-    Add<CMainMenuButtonBehavior>(registry, "MainMenuButton", nullptr, 0);
+    Add<CBehavior>(registry, "ZembraSplashFade", nullptr, 0);
+    Add<CBehavior>(registry, "ZembraSplashFade2", nullptr, 0);
+    Add<CBehavior>(registry, "ZembraSplashFade3", nullptr, 0);
+    Add<CBehavior>(registry, "StartTextFlash", nullptr, 0);
+    Add<CBehavior>(registry, "MainMenuButton", nullptr, 0);
     Add<CBehavior>(registry, "MenuItem", nullptr, 1);
     Add<CBehavior>(registry, "TextMenuItem", nullptr, 1);
     Add<CBehavior>(registry, "MenuSelector", nullptr, 0);

@@ -45,18 +45,6 @@ public:
         using TIndexedPlaceholder<Name>::TIndexedPlaceholder;                                       \
     }
 
-TT_INDEXED_PLACEHOLDER_BEHAVIOR(CPercentTeamBehavior); // index: team
-TT_PLACEHOLDER_BEHAVIOR(CEdgeBufferBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CLapCounterBufferBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CRelativePositionBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CLapDisplayBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CTimerDisplayBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CNozzleDisplayBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CPaintMeterBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CHUDScaleImageBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CSplashFadeBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CTextFlashBehavior);
-TT_PLACEHOLDER_BEHAVIOR(CMainMenuButtonBehavior);
 
 #undef TT_PLACEHOLDER_BEHAVIOR
 #undef TT_INDEXED_PLACEHOLDER_BEHAVIOR

@@ -15,19 +15,24 @@
 #include "physics/ObjectTags.h"
 #include "platform/MessageQueue.h"
 #include "platform/SdlEvents.h"
+#include "program/MenuNetwork.h"
 #include "render/CoreLinks.h"
 #include "render/ObjectTags.h"
 #include "sound/CoreLinks.h"
 #include "sound/ObjectTags.h"
+#include "ui/MenuNetwork.h"
+#include "ui/UIBehaviors.h"
 
 namespace PROGRAM
 {
 namespace
 {
-// The game's fixed table, then the slots that folders above gameplay fill.
-void RegisterBehaviors(BEHAVIOR::CBehaviorRegistry& registry)
+// The game's keys in their fixed order, then the classes of the keys whose
+// behaviours live in the folders above gameplay: the menus and HUD, the AI.
+void GameBehaviorTable(BEHAVIOR::CBehaviorRegistry& registry)
 {
     BEHAVIOR::RegisterGameBehaviors(registry);
+    UI::RegisterUIBehaviors(registry);
     AI::InstallAIBehaviors(registry);
 }
 }
@@ -45,7 +50,8 @@ void WireEngines()
     CORE::InstallEngines(engines);
     MANAGER::InstallObjectTagRegistrations({&GRAPHICS::RegisterObjectTags, &PHYSICS::RegisterObjectTags,
                                             &SOUND::RegisterObjectTags, &AI::RegisterObjectTags});
-    BEHAVIOR::SetBehaviorTable(&RegisterBehaviors);
+    BEHAVIOR::SetBehaviorTable(&GameBehaviorTable);
+    UI::SetMenuNetwork(&NodeMenuNetwork());
     MANAGER::ENGINES::SetTeamReset(&BEHAVIOR::ResetTeamsForLevel);
 }
 }

@@ -62,11 +62,8 @@ TEST(AIBehavior, TheFilesAreReadOnTheFirstFrameAndEveryCloneSharesWhatWasRead)
     EXPECT_EQ(a->GetControls(), c->GetControls());
     EXPECT_EQ(a->GetControls()->mName, "AIInput");
     EXPECT_EQ(a->HeldDriver(), a->GetDriverBehavior());
-    if (BEHAVIOR::GetBehavior("PlayerBehavior")->HeldDriver())
-    {
-        ASSERT_NE(a->GetDriverBehavior(), nullptr);
-        EXPECT_NE(a->GetDriverBehavior(), b->GetDriverBehavior());
-    }
+    ASSERT_NE(a->GetDriverBehavior(), nullptr);
+    EXPECT_NE(a->GetDriverBehavior(), b->GetDriverBehavior());
 }
 
 TEST(AIBehavior, AFrameChoosesATurretDrivesThroughItsOwnDriverAndSkipsProbesWithoutABody)
@@ -87,8 +84,8 @@ TEST(AIBehavior, AFrameChoosesATurretDrivesThroughItsOwnDriverAndSkipsProbesWith
     ai->Execute(&car);
     EXPECT_TRUE(ai->GetTarget().IsChasing());
     EXPECT_EQ(ai->GetTarget().mTargetPoint, V(0, 0, 300));
-    if (ai->GetDriverBehavior())
-        EXPECT_EQ(ai->GetDriverBehavior()->GetInput(), ai->GetControls());
+    ASSERT_NE(ai->GetDriverBehavior(), nullptr);
+    EXPECT_EQ(ai->GetDriverBehavior()->GetInput(), ai->GetControls());
     // Standing, the turret ahead: the trained net accelerates.
     EXPECT_EQ(ai->GetControls()->mControls[INPUT::CONTROL_ACCELERATE], 1);
     EXPECT_EQ(ai->GetControls()->mControls[INPUT::CONTROL_FIRE_PAINT], 0);

@@ -48,25 +48,30 @@ AI::SAISettings Settings(SNetworkSettings network, float maxSpeed, float maxValu
 const AI::SAISettings ShippedSettings;
 }
 
-TEST(AISettings, KeywordsInAnyOrderAreAllRead)
+TEST(AISettings, KeywordsInAnyOrderAndTheFirstMissingOneEndsTheReading)
 {
-    AI::ESettingsRead how;
-    const AI::SAISettings s = Read("TURNRATE: 0.125 BRAKERATIO: 0.75 MAXVALUE: 4 MAXSPEED: 150 LEARNINGRATE: 0.25 "
-                                   "NEURONSINHIDDENLAYER: 8 HIDDENLAYERS: 2 OUTPUTS: 3 INPUTS: 3",
-                                   &how);
-    EXPECT_EQ(how, AI::ESettingsRead::Complete);
-    ExpectSettings(s, Settings({3, 3, 2, 8, 0.25f}, 150.0f, 4.0f, 0.75f, 0.125f));
-}
-
-TEST(AISettings, TheFirstMissingKeywordEndsTheReadingAndLaterOnesKeepTheShippedValues)
-{
-    AI::ESettingsRead how;
-    // No MAXSPEED: the four control values stay as shipped although three follow.
-    const AI::SAISettings s = Read("INPUTS: 3 OUTPUTS: 4 HIDDENLAYERS: 1 NEURONSINHIDDENLAYER: 6 LEARNINGRATE: 0.1 "
-                                   "MAXVALUE: 9 BRAKERATIO: 9 TURNRATE: 0.3",
-                                   &how);
-    EXPECT_EQ(how, AI::ESettingsRead::Partial);
-    ExpectSettings(s, Settings({3, 4, 1, 6, 0.1f}, 200.0f, 1.0f, 1.0f, 0.05f));
+    struct Case
+    {
+        const char* text;
+        AI::ESettingsRead how;
+        AI::SAISettings expected;
+    };
+    const Case cases[] = {
+        {"TURNRATE: 0.125 BRAKERATIO: 0.75 MAXVALUE: 4 MAXSPEED: 150 LEARNINGRATE: 0.25 "
+         "NEURONSINHIDDENLAYER: 8 HIDDENLAYERS: 2 OUTPUTS: 3 INPUTS: 3",
+         AI::ESettingsRead::Complete, Settings({3, 3, 2, 8, 0.25f}, 150.0f, 4.0f, 0.75f, 0.125f)},
+        // No MAXSPEED: the four control values stay as shipped although three follow.
+        {"INPUTS: 3 OUTPUTS: 4 HIDDENLAYERS: 1 NEURONSINHIDDENLAYER: 6 LEARNINGRATE: 0.1 "
+         "MAXVALUE: 9 BRAKERATIO: 9 TURNRATE: 0.3",
+         AI::ESettingsRead::Partial, Settings({3, 4, 1, 6, 0.1f}, 200.0f, 1.0f, 1.0f, 0.05f)},
+    };
+    for (const Case& c : cases)
+    {
+        AI::ESettingsRead how;
+        const AI::SAISettings s = Read(c.text, &how);
+        EXPECT_EQ(how, c.how) << c.text;
+        ExpectSettings(s, c.expected, c.text);
+    }
 }
 
 TEST(AISettings, AnEmptyOrUnreadableFileGivesTheShippedNetwork)
@@ -160,7 +165,9 @@ TEST(AIWeights, TheHeaderMustMatchAndTrailingBlanksAddNothing)
         EXPECT_EQ(w.size(), c.count) << c.text;
         EXPECT_FLOAT_EQ(maxValue, c.maxValue) << c.text;
         if (c.count == 3)
+        {
             EXPECT_FLOAT_EQ(w.back(), 1.0f) << c.text;
+        }
     }
 }
 

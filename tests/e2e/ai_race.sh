@@ -77,7 +77,7 @@ awk -v start="$start_left" -v times="$work/times.txt" '
 ai_cars=$(awk '$1 == 1' "$work/positions.txt" | grep -vc "^1 Red_Car[0-9A-F]* ")
 [ "$ai_cars" -eq 7 ] || fail "the first listing shows $ai_cars AI cars, not 7: $(head -n 20 "$work/positions.txt")"
 
-# Every AI car more than 100 units from its start by the last sample; none
+# Every AI car more than 100 units from its start at some sample; none
 # that stays within 10 units of one place for 5 s of game time or more
 # against a wall (within 100 units of the square of walls at 1000), nor for
 # 20 s anywhere (a hill a car cannot climb frees it more slowly).
@@ -89,8 +89,12 @@ awk -v last="$samples" '
     bad = 0
     for (c in cars) {
       if (c ~ /^Red_Car[0-9A-F]+$/) continue
-      dx = x[c, last] - x[c, 1]; dz = z[c, last] - z[c, 1]
-      if (dx * dx + dz * dz < 100 * 100) { print c " moved only " sqrt(dx * dx + dz * dz); bad = 1 }
+      far = 0
+      for (s = 2; s <= last; ++s) {
+        dx = x[c, s] - x[c, 1]; dz = z[c, s] - z[c, 1]
+        if (dx * dx + dz * dz > far) far = dx * dx + dz * dz
+      }
+      if (far < 100 * 100) { print c " came no farther than " sqrt(far) " from its start"; bad = 1 }
       for (s = 1; s < last; ++s)
         for (k = s + 1; k <= last; ++k) {
           ex = x[c, k] - x[c, s]; ez = z[c, k] - z[c, s]

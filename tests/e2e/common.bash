@@ -20,6 +20,24 @@ e2e_first_level() {
   sed -i "s/^TITLE: \[.*\]/TITLE: [$2]/" "$work/data/graphics/graphicsinit.dat"
 }
 
+# e2e_start_level <level>: the copy starts on that level (window title kept).
+e2e_start_level() {
+  sed -i "s/^FIRST LEVEL: \[.*\]/FIRST LEVEL: [$1]/" "$work/data/setup.dat"
+  grep -q "FIRST LEVEL: \[$1\]" "$work/data/setup.dat" || fail "setup.dat has no first level"
+}
+
+# e2e_press <key>...: presses and releases each key in the game's window,
+# holding it long enough for a frame to see it.
+e2e_press() {
+  local k
+  for k in "$@"; do
+    xdotool keydown --window "$win" "$k" 2>/dev/null
+    sleep 0.2
+    xdotool keyup --window "$win" "$k" 2>/dev/null
+    sleep 0.25
+  done
+}
+
 # e2e_count <shot> <x> <y> <w> <h> <expression>: how many pixels of the region
 # satisfy the expression.
 e2e_count() {
@@ -76,29 +94,6 @@ e2e_expect_clean_exit() {
   return 0
 }
 
-# e2e_in_namespace <seconds> <script> <args...>: runs the script again inside
-# a network namespace of its own (a hosting game's broadcast stays inside),
-# with lo and a veth link that has an address and a default route, under an
-# X server of its own (the outer run's display may not be reachable there),
-# within the time limit. Returns only in that last run.
-e2e_in_namespace() {
-  local limit=$1 script=$2
-  shift 2
-  if [ -z "${TT_IN_NAMESPACE:-}" ]; then
-    if ! unshare -n true 2>/dev/null; then
-      echo "SKIP: network namespaces are not permitted here (unshare -n failed)"
-      exit 0
-    fi
-    exec timeout "$limit" unshare -n env TT_IN_NAMESPACE=1 bash "$script" "$@"
-  fi
-  if [ -z "${TT_IN_XVFB:-}" ]; then
-    ip link set lo up || { echo "FAIL: cannot bring lo up in the namespace"; exit 1; }
-    ip link add tt0 type veth peer name tt1 2>/dev/null && ip addr add 10.99.0.1/24 dev tt0 &&
-      ip link set tt0 up && ip link set tt1 up && ip route add default dev tt0
-    exec env TT_IN_XVFB=1 xvfb-run -a -s '-screen 0 1024x768x24' bash "$script" "$@"
-  fi
-}
-
 # e2e_console <line>...: opens the game's console, runs each line, closes it
 # again and gives the window the keyboard back. Set "game_autopause 0" in the
 # copy's config.ini first, or the console pauses the race while it is open.
@@ -118,3 +113,90 @@ e2e_console() {
 e2e_log_text() { sed 's/<[^>]*>//g' "$work/data/console/logfile.html"; }
 # e2e_log_after <mark>: the log as text from the line holding the mark on.
 e2e_log_after() { e2e_log_text | sed -n "/$1/,\$p"; }
+
+# e2e_namespace <script> <arguments...>: runs the calling script again inside
+# a network namespace of its own (loopback up, and a link with an address and
+# a default route so that a broadcast has a way out, which stays inside it)
+# and on an X server of its own; returns only there. Where namespaces are not
+# permitted the check is skipped.
+e2e_namespace() {
+  local script=$1
+  shift
+  if [ -z "${TT_IN_NAMESPACE:-}" ]; then
+    if ! unshare -n true 2>/dev/null; then
+      echo "SKIP: network namespaces are not permitted here (unshare -n failed)"
+      exit 0
+    fi
+    exec timeout 200 unshare -n env TT_IN_NAMESPACE=1 bash "$script" "$@"
+  fi
+  if [ -z "${TT_IN_XVFB:-}" ]; then
+    ip link set lo up || { echo "FAIL: cannot bring lo up in the namespace"; exit 1; }
+    ip link add tt0 type veth peer name tt1 2>/dev/null && ip addr add 10.99.0.1/24 dev tt0 &&
+      ip link set tt0 up && ip link set tt1 up && ip route add default dev tt0
+    # The display of the outer run may not be reachable from here.
+    exec env TT_IN_XVFB=1 xvfb-run -a -s '-screen 0 1024x768x24' bash "$script" "$@"
+  fi
+}
+
+# Two games side by side: each in a copy of the runtime tree under
+# $pair_root/<side>, on the main menu, in a window titled "Tintrace <side>".
+e2e_pair_setup() {
+  pair_root=$(mktemp -d)
+  pids=()
+  trap e2e_pair_cleanup EXIT
+}
+
+e2e_pair_cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$pair_root"
+}
+
+e2e_pair_fail() {
+  echo "FAIL: $*"
+  local side
+  for side in host client; do
+    echo "--- $side log"
+    sed -e 's/<[^>]*>//g' "$pair_root/$side/data/console/logfile.html" 2>/dev/null | tail -n 30
+    tail -n 10 "$pair_root/$side/stderr.txt" 2>/dev/null
+  done
+  exit 1
+}
+
+# e2e_pair_start <runtime dir> <side>: starts that side's game and sets
+# ${side}_pid and ${side}_win.
+e2e_pair_start() {
+  local runtime=$1 side=$2 w=
+  mkdir -p "$pair_root/$side"
+  cp -r "$runtime"/. "$pair_root/$side"/
+  sed -i "s/^TITLE: \[.*\]/TITLE: [Tintrace $side]/" "$pair_root/$side/data/graphics/graphicsinit.dat"
+  # The splash screens would switch levels (and leave a session) under the test.
+  sed -i "s/^FIRST LEVEL: \[.*\]/FIRST LEVEL: [Main Menu]/" "$pair_root/$side/data/setup.dat"
+  (cd "$pair_root/$side" && exec ./Tintrace > stdout.txt 2> stderr.txt) &
+  pids+=($!)
+  eval "${side}_pid=$!"
+  for _ in $(seq 1 100); do
+    w=$(xdotool search --name "^Tintrace $side\$" 2>/dev/null | head -n 1)
+    [ -n "$w" ] && break
+    sleep 0.1
+  done
+  [ -n "$w" ] || e2e_pair_fail "no window for the $side"
+  eval "${side}_win=$w"
+  sleep 1
+}
+
+# e2e_pair_logged <side> <text>: the side's console log holds the text.
+e2e_pair_logged() {
+  sed -e 's/<[^>]*>//g' "$pair_root/$1/data/console/logfile.html" 2>/dev/null | grep -qF "$2"
+}
+
+# e2e_pair_waitfor <side> <text> [tenths of a second]
+e2e_pair_waitfor() {
+  local side=$1 text=$2 limit=${3:-100}
+  for _ in $(seq 1 "$limit"); do
+    e2e_pair_logged "$side" "$text" && return 0
+    sleep 0.1
+  done
+  e2e_pair_fail "the $side never wrote \"$text\""
+}

@@ -10,6 +10,7 @@ game=
 trap '[ -n "$game" ] && kill "$game" 2>/dev/null; rm -rf "$work"' EXIT
 cp -r "$runtime"/. "$work"/
 rm -f "$work/MEMORYLEAKS.txt" "$work/data/console/config.ini"
+sed -i "s/^FIRST LEVEL: \[.*\]/FIRST LEVEL: [Main Menu]/" "$work/data/setup.dat"
 
 fail() { echo "FAIL: $*"; cat "$work/stderr.txt"; exit 1; }
 

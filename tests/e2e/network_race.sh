@@ -11,7 +11,7 @@ set -u
 runtime=$1
 
 source "$(dirname "$0")/common.bash"
-e2e_in_namespace 235 "$0" "$@"
+e2e_namespace "$0" "$@"
 
 work=$(mktemp -d)
 pids=()

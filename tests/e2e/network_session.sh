@@ -5,47 +5,9 @@
 # by the host, and a host that stops answering times the client out.
 set -u
 runtime=$1
-
 source "$(dirname "$0")/common.bash"
-e2e_in_namespace 200 "$0" "$@"
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  for side in host client; do
-    echo "--- $side log"
-    sed -e 's/<[^>]*>//g' "$work/$side/data/console/logfile.html" 2>/dev/null | tail -n 30
-    cat "$work/$side/stderr.txt" 2>/dev/null | tail -n 10
-  done
-  exit 1
-}
-
-start() {
-  local side=$1
-  mkdir -p "$work/$side"
-  cp -r "$runtime"/. "$work/$side"/
-  sed -i "s/^TITLE: \[.*\]/TITLE: [Tintrace $side]/" "$work/$side/data/graphics/graphicsinit.dat"
-  (cd "$work/$side" && exec ./Tintrace > stdout.txt 2> stderr.txt) &
-  pids+=($!)
-  eval "${side}_pid=$!"
-  local w=
-  for _ in $(seq 1 100); do
-    w=$(xdotool search --name "^Tintrace $side\$" 2>/dev/null | head -n 1)
-    [ -n "$w" ] && break
-    sleep 0.1
-  done
-  [ -n "$w" ] || fail "no window for the $side"
-  eval "${side}_win=$w"
-  sleep 1
-}
+e2e_namespace "$0" "$@"
+e2e_pair_setup
 
 # Opens the console of one game (its key is `), runs a line and closes it.
 console() {
@@ -59,51 +21,40 @@ console() {
   xdotool key --clearmodifiers grave
 }
 
-logged() { sed -e 's/<[^>]*>//g' "$work/$1/data/console/logfile.html" 2>/dev/null | grep -qF "$2"; }
-
-waitfor() {
-  local side=$1 text=$2 limit=${3:-100}
-  for _ in $(seq 1 "$limit"); do
-    logged "$side" "$text" && return 0
-    sleep 0.1
-  done
-  fail "the $side never wrote \"$text\""
-}
-
-start host
+e2e_pair_start "$runtime" host
 # Only a game with its console writes the log that this check reads.
-for _ in $(seq 1 50); do [ -e "$work/host/data/console/logfile.html" ] && break; sleep 0.1; done
-if [ ! -e "$work/host/data/console/logfile.html" ]; then
+for _ in $(seq 1 50); do [ -e "$pair_root/host/data/console/logfile.html" ] && break; sleep 0.1; done
+if [ ! -e "$pair_root/host/data/console/logfile.html" ]; then
   echo "SKIP: the game has no console log yet (console not linked in)"
   exit 0
 fi
 console "$host_win" 'cmd "Network" host'
-waitfor host "Hosting a network session"
+e2e_pair_waitfor host "Hosting a network session"
 
-start client
+e2e_pair_start "$runtime" client
 console "$client_win" 'cmd "Network" join 127.0.0.1'
-waitfor client "Joined: 127.0.0.1" 60
+e2e_pair_waitfor client "Joined: 127.0.0.1" 60
 
 console "$client_win" 'cmd "Network" say "hello across the namespace"'
-waitfor host "hello across the namespace"
+e2e_pair_waitfor host "hello across the namespace"
 
 console "$client_win" 'cmd "Network" disconnect'
-waitfor client "Disconnected"
-waitfor host "Host 127.0.0.1 Disconnected."
+e2e_pair_waitfor client "Disconnected"
+e2e_pair_waitfor host "Host 127.0.0.1 Disconnected."
 
 # Joined again, the client times out once the host stops running.
 console "$client_win" 'cmd "Network" join 127.0.0.1'
 for _ in $(seq 1 60); do
-  [ "$(sed -e 's/<[^>]*>//g' "$work/client/data/console/logfile.html" | grep -cF 'Joined: 127.0.0.1')" -ge 2 ] && break
+  [ "$(sed -e 's/<[^>]*>//g' "$pair_root/client/data/console/logfile.html" | grep -cF 'Joined: 127.0.0.1')" -ge 2 ] && break
   sleep 0.1
 done
 kill -STOP "$host_pid"
 # A host in its menus sends no world, so the client still waits for its
 # snapshot and allows the loading time-out of 15 s.
-waitfor client "Host 127.0.0.1 Timed Out." 220
+e2e_pair_waitfor client "Host 127.0.0.1 Timed Out." 220
 kill -CONT "$host_pid"
 
 for p in "$host_pid" "$client_pid"; do
-  kill -0 "$p" 2>/dev/null || fail "a game ended by itself"
+  kill -0 "$p" 2>/dev/null || e2e_pair_fail "a game ended by itself"
 done
 echo "PASS"

@@ -30,14 +30,30 @@ to_start() { e2e_console "cmd $car position (688,16,23)" "cmd $car resetmomentum
 hold() { xdotool keydown --window "$win" "$1" 2>/dev/null; sleep "$2"; xdotool keyup --window "$win" "$1" 2>/dev/null; }
 
 e2e_start "Tintrace Track"
-sleep 6
+sleep 4
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
 xdotool windowfocus --sync "$win" 2>/dev/null
-# A round of 40 seconds from now, through the car's own time values.
+# Once the track has loaded (its listing names the pads): a round of 40
+# seconds from now, through the car's own time values.
+listed=
+for try in $(seq 1 20); do
+  e2e_console "rem mark-load-$try" "round"
+  if e2e_log_after "mark-load-$try" | grep -q 'Pad Refill Pad'; then
+    listed=1
+    break
+  fi
+  sleep 1
+done
+[ -n "$listed" ] || fail "the track's round is not listed"
 e2e_console "cmd $car flag \"Minutes\" 0" "cmd $car flag \"Seconds\" 40" "rem mark-start" "round"
-e2e_log_after mark-start | grep -q 'Turret Main Turret0000000C (MainTurret): no team, alignment 0.00 0.00' ||
+# The first main turret listed is the one by the start.
+turret=$(e2e_log_after mark-start | grep -m1 -o 'Turret Main Turret[0-9A-F]\{8\}' | sed 's/^Turret //')
+[ -n "$turret" ] || fail "no main turret listed"
+e2e_log_after mark-start | grep -q "Turret $turret (MainTurret): no team, alignment" ||
   fail "the turret by the start is not neutral at the start"
-e2e_log_after mark-start | grep -q 'Pad Refill Pad[0-9A-F]* (RefillTankPowerup): available' || fail "no refill pad listed"
+# Red's share of it now (a stray shot may have touched it already).
+red_share() { e2e_log_after "$1" | grep -m1 "Turret $turret" | sed 's/.*alignment \([0-9.]*\).*/\1/'; }
+start_share=$(red_share mark-start)
 
 # From the start, paint at the turret ahead until its alignment moves
 # towards the red team. Game time runs slower than the clock when frames
@@ -49,12 +65,12 @@ for burst in 1 2 3 4 5; do
   hold space 1.5
   sleep 0.5
   e2e_console "rem mark-fired-$burst" "round"
-  if e2e_log_after "mark-fired-$burst" | grep -m1 'Turret Main Turret0000000C' | grep -Eq 'alignment 0\.(0[1-9]|[1-9][0-9])'; then
+  if awk -v a="$(red_share "mark-fired-$burst")" -v b="$start_share" 'BEGIN{exit !(a > b)}'; then
     moved=1
     break
   fi
 done
-[ -n "$moved" ] || fail "the turret's alignment did not move: $(e2e_log_text | grep 'Main Turret0000000C' | tail -n 1)"
+[ -n "$moved" ] || fail "the turret's alignment did not move: $(e2e_log_text | grep "$turret" | tail -n 1)"
 
 # Over the pad ahead: accelerate until the pad says it is taken.
 to_start
@@ -78,13 +94,9 @@ import -window "$win" "$shot" 2>/dev/null || fail "no screenshot"
 text=$(e2e_count "$shot" 280 270 260 50 'r>0.85&&(g>0.7&&b<0.35||g<0.4&&b<0.35)')
 [ "$text" -ge 150 ] || fail "no result text on the screen ($text pixels)"
 
-# Five seconds later: the main menu. Game time never runs ahead of the
-# clock, so 3.5 s after the result the race must still be on.
-sleep 3
-e2e_console "rem mark-early" "round"
-e2e_log_after mark-early | grep -q 'No race is running.' && fail "the menu came before five seconds were up"
+# Then the main menu, five seconds of game time after the result.
 back=
-for try in $(seq 1 20); do
+for try in $(seq 1 30); do
   sleep 1
   e2e_console "rem mark-menu-$try" "round"
   if e2e_log_after "mark-menu-$try" | grep -q 'No race is running.'; then
@@ -93,6 +105,15 @@ for try in $(seq 1 20); do
   fi
 done
 [ -n "$back" ] || fail "the game is not back on the menu"
+# The log's own times: the menu was listed at least five seconds after the
+# result (game time never runs ahead of the clock; whole seconds, so 4).
+seconds_of() { e2e_log_text | grep -m1 "$1" | grep -o '[0-9][0-9]:[0-9][0-9]:[0-9][0-9]' | head -n 1 |
+  awk -F: '{print $1 * 3600 + $2 * 60 + $3}'; }
+result_at=$(seconds_of 'Congratulations, you win!\|You lose\. .* is the winner\.')
+menu_at=$(e2e_log_after "mark-menu-$back" | grep -m1 'No race is running.' | grep -o '[0-9][0-9]:[0-9][0-9]:[0-9][0-9]' |
+  awk -F: '{print $1 * 3600 + $2 * 60 + $3}')
+[ -n "$result_at" ] && [ -n "$menu_at" ] && [ $((menu_at - result_at)) -ge 4 ] ||
+  fail "the menu came $((menu_at - result_at)) s after the result, not five"
 e2e_console "rem mark-menu" "cmd \"Main Menu\" debug"
 e2e_log_after mark-menu | grep -q 'Object not found' && fail "no \"Main Menu\" level"
 kill -0 "$game" 2>/dev/null || fail "the game ended"

@@ -5,6 +5,7 @@
 set -u
 source "$(dirname "$0")/common.bash"
 e2e_setup "$1"
+e2e_start_level "Main Menu"
 
 e2e_start Tintrace
 geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')

@@ -30,8 +30,8 @@ expect 350 300 200 60 "$asphalt" 6000 "asphalt on the track"
 expect 100 200 700 400 "$kerbred" 2000 "red kerb bands"
 expect 240 230 250 120 'r>0.5&&g>0.5&&b<0.3' 10 "the yellow car"
 expect 240 230 250 120 'b>0.5&&r<0.3&&g<0.4' 10 "the blue car"
-# The minimap in the top right: the dark ring of the track on its picture.
-expect 600 0 200 200 "$asphalt" 800 "the track's ring on the minimap"
+# The minimap in the top left: the dark ring of the track on its picture.
+expect 0 0 200 200 "$asphalt" 800 "the track's ring on the minimap"
 grep -qi "HEIGHTMAP:\|not found\|not loaded\|not built\|did not compile\|malformed" "$work/stdout.txt" "$work/stderr.txt" &&
   fail "a resource of the track failed to load"
 echo "PASS"

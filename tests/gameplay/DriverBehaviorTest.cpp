@@ -49,6 +49,19 @@ protected:
         mCars.push_back(std::make_unique<SDrivenCar>(mLevel->mGameWorld, kind, at));
         return mCars.back().get();
     }
+    GRAPHICS::CGameWorld* World() const { return dynamic_cast<GRAPHICS::CGameWorld*>(mLevel->mGameWorld); }
+    // The test level's world has no camera file: its "Cameras" node is made
+    // on first use.
+    void AddCamera(GRAPHICS::CCamera* camera)
+    {
+        GRAPHICS::CGameWorld* world = World();
+        if (!world->mCameras)
+        {
+            world->mCameras = new CBaseObject("Cameras");
+            world->LinkNewChildren(world->mCameras);
+        }
+        world->mCameras->LinkNewChildren(camera);
+    }
     void TearDown() override
     {
         mCars.clear(); // the cars themselves go with the level
@@ -224,13 +237,10 @@ TEST_F(DriverLevel, AnUpsideDownCarWaitsToBeRightedWhileThereIsNoCamera)
 TEST_F(DriverLevel, TheLocalPlayersNewCarTakesTheChaseCameraWithItsOffset)
 {
     CDrivenClock clock(0.02);
-    auto* world = dynamic_cast<GRAPHICS::CGameWorld*>(mLevel->mGameWorld);
+    GRAPHICS::CGameWorld* world = World();
     ASSERT_NE(world, nullptr);
-    auto* cameras = new CBaseObject("Cameras");
-    world->LinkNewChildren(cameras);
-    world->mCameras = cameras;
     auto* chase = new GRAPHICS::CRaceCamera("RacerCamera", 30.0f, 10.0f, 0.0f);
-    cameras->LinkNewChildren(chase);
+    AddCamera(chase);
 
     SDrivenCar* first = Car(ID::ID_AI_PLAYER, V3(0, 8, 0));
     SDrivenCar* second = Car(ID::ID_AI_PLAYER, V3(40, 8, 20));
@@ -265,14 +275,11 @@ TEST_F(DriverLevel, TheLocalPlayersNewCarTakesTheChaseCameraWithItsOffset)
 TEST_F(DriverLevel, AnUpsideDownCarIsSetUprightFacingTheWayTheCameraLooks)
 {
     CDrivenClock clock(0.025);
-    auto* world = dynamic_cast<GRAPHICS::CGameWorld*>(mLevel->mGameWorld);
+    GRAPHICS::CGameWorld* world = World();
     ASSERT_NE(world, nullptr);
-    auto* cameras = new CBaseObject("Cameras");
-    world->LinkNewChildren(cameras);
-    world->mCameras = cameras;
     // Looking along world +x (and down a little).
     auto* camera = new GRAPHICS::CCamera("Fixed", V3(-100, 50, 0), V3(0, 0, 0));
-    cameras->LinkNewChildren(camera);
+    AddCamera(camera);
     world->mCamera = camera;
 
     SDrivenCar* c = Car(ID::ID_LOCAL_PLAYER, V3(0, 12, 0));

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -98,12 +99,18 @@ TPixel Spot(SRGBA colour, float centre, float softness)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        std::fprintf(stderr, "usage: %s <output directory>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output directory> [track shape 0 or 1]\n", argv[0]);
         return 2;
     }
     const std::string dir = std::string(argv[1]) + "/";
+    const int shape = argc == 3 ? std::atoi(argv[2]) : 0;
+    if (shape != 0 && shape != 1)
+    {
+        std::fprintf(stderr, "unknown track shape %s\n", argv[2]);
+        return 2;
+    }
 
     // Distance of every cell centre to the track's centre line, then heights
     // and cell kinds from it.
@@ -113,7 +120,7 @@ int main(int argc, char** argv)
         for (int c = 0; c < Cells; ++c)
         {
             const size_t i = static_cast<size_t>(r) * Cells + c;
-            distance[i] = DistanceToCentre(c + 0.5f, r + 0.5f);
+            distance[i] = DistanceToCentre(c + 0.5f, r + 0.5f, shape);
             height[i] = Byte(Height(c + 0.5f, r + 0.5f, distance[i]));
             // The paint layer lies one step above the ground.
             paint[i] = static_cast<unsigned char>(std::min(255, height[i] + 1));

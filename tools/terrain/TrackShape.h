@@ -1,7 +1,10 @@
 #pragma once
-// The race track's shape in cell coordinates of a square map: a closed loop
+// The race tracks' shapes in cell coordinates of a square map: closed loops
 // around the centre whose radius swells and narrows with the angle. The
-// terrain generator and the level's object placement both follow it.
+// terrain generator and the levels' object placement both follow them.
+// Shape 1 pinches the loop of shape 0 into a hairpin towards the north; both
+// run the same way through the start (angles near 0), so the levels share
+// their starting places.
 #include <cmath>
 
 namespace TOOLS
@@ -16,22 +19,24 @@ constexpr float TrackHeight = 0.08f;
 constexpr float Pi = 3.14159265f;
 
 // Centre line point at angle a (radians), in cell coordinates (column, row).
-inline void CentreLine(float a, float& column, float& row)
+inline void CentreLine(float a, float& column, float& row, int shape = 0)
 {
-    const float radius = 80.0f + 15.0f * std::sin(2.0f * a) + 8.0f * std::cos(3.0f * a);
+    float radius = 80.0f + 15.0f * std::sin(2.0f * a) + 8.0f * std::cos(3.0f * a);
+    if (shape == 1)
+        radius -= 32.0f * std::sin(a) * std::sin(a) * (1.0f - 0.4f * std::sin(a));
     column = Cells * 0.5f + radius * std::cos(a);
     row = Cells * 0.5f + radius * std::sin(a);
 }
 
 // Distance in cells from (column, row) to the centre line, sampled finely.
-inline float DistanceToCentre(float column, float row)
+inline float DistanceToCentre(float column, float row, int shape = 0)
 {
     float best = 1e9f;
     constexpr int Samples = 1440;
     for (int i = 0; i < Samples; ++i)
     {
         float c, r;
-        CentreLine(2.0f * Pi * i / Samples, c, r);
+        CentreLine(2.0f * Pi * i / Samples, c, r, shape);
         const float d = (c - column) * (c - column) + (r - row) * (r - row);
         if (d < best)
             best = d;

@@ -193,6 +193,109 @@ bool Billboards(const std::string& dir)
     return ok;
 }
 
+// The splash pictures: paint blots in the four team colours sprayed over a
+// dark ground, and the second splash's spray of stripes.
+bool Splashes(const std::string& dir)
+{
+    const SColour teams[4] = {{0.9f, 0.15f, 0.1f, 1}, {0.15f, 0.35f, 0.95f, 1}, {0.2f, 0.8f, 0.25f, 1},
+                              {0.95f, 0.85f, 0.15f, 1}};
+    bool ok = true;
+    ok &= Write(dir, "splash_title.png", 512, 256, [&](float u, float v) {
+        SColour c = Mix(SColour{0.05f, 0.05f, 0.1f, 1}, SColour{0.12f, 0.12f, 0.22f, 1}, v);
+        for (int i = 0; i < 4; ++i)
+        {
+            const float cx = 0.2f + 0.2f * i, cy = 0.5f + 0.12f * std::sin(i * 2.1f);
+            const float x = (u - cx) * 2.0f, y = v - cy;
+            const float r = std::hypot(x, y);
+            const float edge = 0.16f + 0.04f * std::sin(std::atan2(y, x) * 7.0f + i) + 0.05f * Noise(u * 20, v * 20, i);
+            if (r < edge)
+                c = Mix(teams[i], SColour{1, 1, 1, 1}, std::max(0.0f, 0.3f - r * 2.0f));
+        }
+        // A track line under the blots.
+        if (std::fabs(v - 0.82f) < 0.015f)
+            c = SColour{0.9f, 0.9f, 0.9f, 1};
+        return c;
+    });
+    ok &= Write(dir, "splash_team.png", 512, 256, [&](float u, float v) {
+        const int band = std::clamp(static_cast<int>((u + v * 0.5f) * 6.0f) % 4, 0, 3);
+        const float inBand = std::fmod((u + v * 0.5f) * 6.0f, 1.0f);
+        const float spray = Noise(u * 40, v * 40, 9);
+        if (v > 0.3f && v < 0.7f && inBand > 0.15f && spray > 0.25f)
+            return Mix(teams[band], SColour{0, 0, 0, 1}, 0.3f * (1.0f - spray));
+        return Mix(SColour{0.02f, 0.02f, 0.05f, 1}, SColour{0.1f, 0.1f, 0.15f, 1}, std::fabs(v - 0.5f) * 2);
+    });
+    return ok;
+}
+
+// The menus' selector frames: a bright rim and a faint glow inside, drawn
+// under the selected button or value.
+bool Selectors(const std::string& dir)
+{
+    return Write(dir, "menu_selector.png", 128, 32, [](float u, float v) {
+        const float edge = std::min({u, 1 - u, v * 4, (1 - v) * 4});
+        if (edge < 0.03f)
+            return SColour{1.0f, 0.85f, 0.2f, 1};
+        return SColour{1.0f, 0.8f, 0.2f, 0.25f};
+    });
+}
+
+// The race HUD's images: the lap panel, the meter shared by the team bars and
+// the paint meter (upper half empty, lower half full; the behaviours slide a
+// window over it), the nozzle pictures and the arrows beside them.
+bool RaceHud(const std::string& dir)
+{
+    bool ok = true;
+    ok &= Write(dir, "hud_meter.png", 32, 128, [](float u, float v) {
+        const float edge = std::min({u, 1 - u, std::fabs(v - 0.5f) * 2.0f, v, 1 - v});
+        if (edge < 0.06f)
+            return SColour{1, 1, 1, 1};
+        return v < 0.5f ? SColour{0.1f, 0.1f, 0.1f, 0.5f} : SColour{1, 1, 1, 0.95f};
+    });
+    // Each nozzle: its spray pattern in white on a dark round plate.
+    auto plate = [](float u, float v, bool spray) {
+        const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
+        if (r > 1.0f)
+            return SColour{0, 0, 0, 0};
+        if (r > 0.9f)
+            return SColour{0.9f, 0.9f, 0.9f, 1};
+        return spray ? SColour{1, 1, 1, 1} : SColour{0.1f, 0.1f, 0.15f, 0.85f};
+    };
+    auto dot = [](float u, float v, float x, float y, float size) { return std::hypot(u - x, v - y) < size; };
+    ok &= Write(dir, "nozzle_standard.png", 64, 64, [&](float u, float v) {
+        return plate(u, v, std::fabs(v - 0.5f) < 0.06f && u > 0.2f && u < 0.8f);
+    });
+    ok &= Write(dir, "nozzle_shotgun.png", 64, 64, [&](float u, float v) {
+        bool s = false;
+        for (int i = -2; i <= 2; ++i)
+            s |= dot(u, v, 0.7f, 0.5f + i * 0.1f, 0.05f);
+        return plate(u, v, s || dot(u, v, 0.3f, 0.5f, 0.08f));
+    });
+    ok &= Write(dir, "nozzle_rain.png", 64, 64, [&](float u, float v) {
+        bool s = false;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 2; ++j)
+                s |= dot(u, v, 0.3f + 0.2f * i, 0.35f + 0.3f * j + 0.05f * i, 0.05f);
+        return plate(u, v, s);
+    });
+    ok &= Write(dir, "nozzle_flare.png", 64, 64, [&](float u, float v) {
+        const float a = std::atan2(v - 0.5f, u - 0.5f);
+        const float r = std::hypot(u - 0.5f, v - 0.5f);
+        return plate(u, v, r < 0.12f + 0.12f * std::pow(std::fabs(std::cos(a * 2.5f)), 8.0f));
+    });
+    ok &= Write(dir, "nozzle_default.png", 64, 64, [&](float u, float v) {
+        return plate(u, v, dot(u, v, 0.5f, 0.5f, 0.15f));
+    });
+    ok &= Write(dir, "hud_arrow_left.png", 32, 32, [](float u, float v) {
+        return (u > 0.2f && std::fabs(v - 0.5f) < (u - 0.2f) * 0.6f && u < 0.8f) ? SColour{1, 1, 1, 1}
+                                                                                 : SColour{0, 0, 0, 0};
+    });
+    ok &= Write(dir, "hud_arrow_right.png", 32, 32, [](float u, float v) {
+        return (u < 0.8f && std::fabs(v - 0.5f) < (0.8f - u) * 0.6f && u > 0.2f) ? SColour{1, 1, 1, 1}
+                                                                                 : SColour{0, 0, 0, 0};
+    });
+    return ok;
+}
+
 // Skin images: the painted body is transparent (alpha 0) so the team colour
 // fills it; dark opaque parts (glass, tyres, barrels) keep their artwork, and
 // a half-transparent shading band blends the team colour towards black.
@@ -231,6 +334,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[1];
-    const bool ok = Sky(dir) && Hud(dir) && Menu(dir) && Billboards(dir) && Skins(dir);
+    const bool ok = Sky(dir) && Hud(dir) && Menu(dir) && Billboards(dir) && Skins(dir) && Splashes(dir) &&
+                    Selectors(dir) && RaceHud(dir);
     return ok ? 0 : 1;
 }
