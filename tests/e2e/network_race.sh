@@ -13,24 +13,9 @@ runtime=$1
 source "$(dirname "$0")/common.bash"
 e2e_namespace "$0" "$@"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  for side in host client; do
-    echo "--- $side log"
-    sed -e 's/<[^>]*>//g' "$work/$side/data/console/logfile.html" 2>/dev/null | tail -n 40
-    tail -n 10 "$work/$side/stderr.txt" 2>/dev/null
-  done
-  exit 1
-}
+e2e_pair_setup
+work=$pair_root
+fail() { e2e_pair_fail "$@"; }
 
 start() {
   local side=$1 level=$2
