@@ -1,6 +1,8 @@
-// Packets: building, serialising and parsing full packets, and the bytes a
-// host sends each client in a race of 8 cars at 50 flushes a second.
+// Packets: building, serialising and parsing full packets, the bytes a
+// host sends each client in a race of 8 cars at 50 flushes a second, and a
+// client applying the paint map of a full join snapshot.
 #include "net/NetworkEngine.h"
+#include "net/WorldBlobs.h"
 #include "platform/MemoryUdp.h"
 
 #include <benchmark/benchmark.h>
@@ -151,3 +153,29 @@ static void BM_HostBytesPerClientPerSecond(benchmark::State& state)
     state.counters["with_udp_ip_headers_per_s"] = bytes + 50 * 28;
 }
 BENCHMARK(BM_HostBytesPerClientPerSecond)->Iterations(3);
+
+// The client's cost of applying the paint-map transfer of a 256 x 256 cell
+// map (257 x 257 vertices): chunk ordering and every colour and height.
+static void BM_ApplyFullPaintSnapshot(benchmark::State& state)
+{
+    const size_t vertices = 257 * 257;
+    std::vector<float> colours(vertices * 4), heights(vertices);
+    for (size_t v = 0; v < vertices; ++v)
+    {
+        colours[v * 4] = static_cast<float>(v % 256) / 255.0f;
+        colours[v * 4 + 3] = 1.0f;
+        heights[v] = static_cast<float>(v % 97);
+    }
+    const std::vector<SPaintChunk> chunks = BuildPaintChunks(colours, heights);
+    std::vector<float> gotColours(vertices * 4), gotHeights(vertices);
+    std::string error;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CPaintMapReceiver(vertices).Apply(static_cast<int>(chunks.size()), chunks,
+                                                                   gotColours, gotHeights, error));
+    state.counters["chunks"] = static_cast<double>(chunks.size());
+    size_t bytes = 0;
+    for (const SPaintChunk& c : chunks)
+        bytes += c.bytes.size();
+    state.counters["paint_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ApplyFullPaintSnapshot)->Unit(benchmark::kMillisecond);

@@ -100,6 +100,8 @@ public:
     virtual void GiveLocalInput(CWorldObject*, BEHAVIOR::CBehavior*) {}
 };
 
+using TSendWorldFN = void (*)(CWorldObject*);
+
 class INetworkLinks
 {
 public:
@@ -110,6 +112,8 @@ public:
     virtual void LeaveHostedSession() {}
     virtual void FinishedLoading() {}
     virtual void Stop() {}
+    // The world-update send function of a net-update type name.
+    virtual TSendWorldFN GetSendWorldFN(const std::string&) { return nullptr; }
 };
 
 class IConsoleLinks

@@ -80,8 +80,5 @@ void GiveLocalInput(CWorldObject* car, BEHAVIOR::CBehavior* driver)
     Graphics().SetRacerCameraTarget(car);
 }
 
-TSendWorldFN GetSendWorldFN(const std::string&)
-{
-    return nullptr;
-}
+TSendWorldFN GetSendWorldFN(const std::string& name) { return Network().GetSendWorldFN(name); }
 }

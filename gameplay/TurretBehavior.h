@@ -35,6 +35,9 @@ public:
     int SetAlignment(const std::vector<float>& shares);
     const std::vector<float>& GetAlignment() const { return mAlignment.Shares(); }
     bool IsTeamSet() const { return mTeamSet; }
+    // The alignment step of one paint hit (what the turret's world update carries).
+    float GetHitRate() const { return mHitRate; }
+    void SetHitRate(float rate) { mHitRate = rate; }
     float GetBlipSize() const { return mBlipSize; }
 
     // One paint hit by `team` on the turret (offline or on the host): the
@@ -64,6 +67,7 @@ public:
     void OnTeamChanged(CWorldObject* turret, int team) override;
 
     int GetKind() const { return mKind; }
+    void SetKind(int kind) { mKind = kind; }
     // A bonus turret that starts in a team counts for it from the start (once),
     // so losing it later takes away what it gave.
     void CountStartingTeam(int team);

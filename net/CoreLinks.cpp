@@ -6,6 +6,7 @@
 #include "core/NetworkLink.h"
 #include "core/ObjectManager.h"
 #include "net/GameMessages.h"
+#include "net/NetUpdateRegistry.h"
 #include "net/Network.h"
 
 #include <cstdint>
@@ -69,6 +70,7 @@ public:
         auto* network = new CNetwork("Network", OBJECT_TYPE_NONE, HostPort, ClientPort);
         network->SetDeletable(false);
         CORE::SetNetworkLink(&sGameLink);
+        InstallWorldUpdates();
         return network;
     }
 
@@ -104,6 +106,8 @@ public:
         if (CNetwork* network = Network())
             network->Engine().StopThreads();
     }
+
+    CORE::TSendWorldFN GetSendWorldFN(const std::string& name) override { return NETWORK::GetSendWorldFN(name); }
 };
 }
 

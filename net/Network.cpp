@@ -1,6 +1,7 @@
 #include "net/Network.h"
 
 #include "core/WorldObject.h"
+#include "core/CurrentLevel.h"
 #include "core/GameLevel.h"
 #include "core/GameTimer.h"
 #include "core/IDManager.h"
@@ -79,6 +80,25 @@ public:
     void MakeAIPlayer(std::uint32_t id) override { ID::CIDManager::Instance().MakeAIPlayer(id); }
 
     void ReleaseNetworkPlayers() override { ID::CIDManager::Instance().ReleaseNetworkPlayers(); }
+
+    void ReturnToMenu() override
+    {
+        CObjectManager* manager = CObjectManager::sManager;
+        if (!manager || manager->CurrentLevelName() == "Main Menu")
+            return;
+        manager->SetNextLevel("Main Menu");
+        manager->mSwitchPending = true;
+    }
+
+    bool HostedLevelLimits(int& players, int& teams) override
+    {
+        MANAGER::CRaceLevel* level = MANAGER::CurrentRaceLevel();
+        if (!level || dynamic_cast<MANAGER::CMenuLevel*>(level))
+            return false;
+        players = level->mMaxPlayers;
+        teams = level->mMaxTeams;
+        return true;
+    }
 };
 
 CNetwork::CNetwork(const std::string& name, std::uint8_t type, unsigned short remotePort, unsigned short localPort,
@@ -119,6 +139,7 @@ bool CNetwork::Command(const std::string& line)
     }
     if (word == "host")
     {
+        mEngine->TakeLimitsFromLevel();
         if (Host(mLocalPort, mRemotePort))
             DebugLine("Hosting a network session");
         else

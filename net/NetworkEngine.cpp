@@ -268,6 +268,7 @@ void CNetworkEngine::ClientSessionSteps()
         {
             DebugLine("Failed to process world update! Disconnecting!");
             Disconnect();
+            mGame->ReturnToMenu();
             return;
         }
         mState = SESSION_ACTIVE;
@@ -291,6 +292,11 @@ bool CNetworkEngine::SendPacket(CNetPacket& packet, const PLATFORM::SNetAddress&
 
 double CNetworkEngine::TimeOutLimit(const SClientConnection& peer) const
 {
+    // A client loading the host's level and applying its snapshot hears
+    // nothing from an idle host, as the host hears nothing from it; both
+    // sides allow the loading time-out for that stretch.
+    if (!mServer)
+        return mState >= SESSION_JOINING && mState <= SESSION_SNAPSHOT_COMPLETE ? LoadingTimeOut : TimeOut;
     return peer.state == PEER_CONFIRMING ? LoadingTimeOut : TimeOut;
 }
 
@@ -451,7 +457,10 @@ void CNetworkEngine::Flush()
                 if (!mServer)
                 {
                     // The session is over: nothing of this flush may touch
-                    // the record or the list again.
+                    // the record or the list again. The host record goes
+                    // first, so the disconnect sends nothing to a host that
+                    // is gone.
+                    mPeers.erase(it);
                     lostHost = true;
                     break;
                 }
@@ -551,6 +560,18 @@ bool CNetworkEngine::OpenSocket()
 void CNetworkEngine::StopReceive()
 {
     StopContext(mReceive);
+}
+
+void CNetworkEngine::TakeLimitsFromLevel()
+{
+    int players = 0;
+    int teams = 0;
+    if (!mGame->HostedLevelLimits(players, teams))
+        return;
+    if (players > 0)
+        mMaxPlayers = players;
+    if (teams >= 0)
+        mMaxTeams = teams;
 }
 
 bool CNetworkEngine::Host(std::uint16_t remotePort, std::uint16_t localPort)

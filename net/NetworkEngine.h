@@ -61,6 +61,12 @@ public:
     virtual void ReleaseNetworkPlayers() {}
     // Client: apply the received snapshot.
     virtual bool ProcessWorldUpdate() { return false; }
+    // Client: a join that failed after the level switch leaves the
+    // half-built network level for the menus.
+    virtual void ReturnToMenu() {}
+    // Host: the player limit and team count of the level being hosted;
+    // false when no race level is loaded.
+    virtual bool HostedLevelLimits(int&, int&) { return false; }
 };
 
 // The engine's session state (GetState). The values are the ones the
@@ -157,6 +163,9 @@ public:
     int GetMaxPlayers() const { return mMaxPlayers; }
     void SetMaxTeams(int n) { mMaxTeams = n; }
     int GetMaxTeams() const { return mMaxTeams; }
+    // A host started without the host page announces the limits of the
+    // level it hosts.
+    void TakeLimitsFromLevel();
     bool IsFinishedLoading() const { return mFinishedLoading; }
     void FinishedLoading(bool done) { mFinishedLoading = done; }
     // The engine clock: seconds of game time since the session began.

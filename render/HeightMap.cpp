@@ -382,6 +382,27 @@ bool COHeightMap::Command(const std::string& line)
         DebugLine("Scaling set.");
         return true;
     }
+    if (CommandWord(line) == "checksum")
+    {
+        // Two machines' maps compared by one line each: the colours as the
+        // network carries them (one byte per component) and the painted count.
+        std::uint32_t hash = 2166136261u;
+        int painted = 0;
+        for (const MATH::SVector4<float>& c : mColors)
+        {
+            for (float v : {c.x, c.y, c.z, c.w})
+            {
+                const float unit = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+                hash = (hash ^ static_cast<std::uint8_t>(unit * 255.0f + 0.5f)) * 16777619u;
+            }
+            painted += c.w > 0.0f;
+        }
+        std::ostringstream text;
+        text << "Paint checksum: " << std::hex << std::uppercase << hash << std::dec << " over " << mColors.size()
+             << " vertices, " << painted << " painted";
+        DebugLine(text.str());
+        return true;
+    }
     return COBase::Command(line);
 }
 

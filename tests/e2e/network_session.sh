@@ -49,7 +49,9 @@ for _ in $(seq 1 60); do
   sleep 0.1
 done
 kill -STOP "$host_pid"
-e2e_pair_waitfor client "Host 127.0.0.1 Timed Out." 100
+# A host in its menus sends no world, so the client still waits for its
+# snapshot and allows the loading time-out of 15 s.
+e2e_pair_waitfor client "Host 127.0.0.1 Timed Out." 220
 kill -CONT "$host_pid"
 
 for p in "$host_pid" "$client_pid"; do

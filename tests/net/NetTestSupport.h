@@ -45,7 +45,11 @@ struct CFakeGame : NETWORK::INetworkGame
     std::vector<std::uint32_t> madeAI;
     int released = 0;
     int processed = 0;
+    int returnedToMenu = 0;
     std::function<void()> sendWorld;
+    // The hosted level's player limit and team count; none when negative.
+    int levelPlayers = -1;
+    int levelTeams = -1;
 
     std::string CurrentLevelName() override { return level; }
     bool SwitchLevel(const std::string& name) override
@@ -75,6 +79,13 @@ struct CFakeGame : NETWORK::INetworkGame
     {
         ++processed;
         return processOk;
+    }
+    void ReturnToMenu() override { ++returnedToMenu; }
+    bool HostedLevelLimits(int& players, int& teams) override
+    {
+        players = levelPlayers;
+        teams = levelTeams;
+        return levelPlayers >= 0;
     }
 };
 

@@ -187,6 +187,106 @@ TEST(NetworkEngine, SilentPeersTimeOut)
     }
 }
 
+TEST(NetworkEngine, AClientGivesUpOnItsHostWithoutAGoodbye)
+{
+    // A host declared gone hears nothing more from the client.
+    CSession s;
+    s.JoinAndApply();
+    std::atomic<int> goodbyes{0};
+    s.net->SetFilter([&](PLATFORM::CMemoryNetwork::SDatagram& d) {
+        CNetPacket p;
+        if (d.from.ip == ClientIp && CNetPacket::Parse(d.bytes.data(), d.bytes.size(), p) &&
+            p.Header().Type() == PACKET_DISCONNECT)
+            ++goodbyes;
+        return d.from.ip != HostIp;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(Eventually([&] { return s.client.engine->GetState() == 1; },
+                           [&] { s.client.engine->Update(Frame); }));
+    EXPECT_TRUE(s.client.Printed("Host 10.0.0.1 Timed Out."));
+    EXPECT_EQ(goodbyes.load(), 0);
+
+    // One that leaves by its own choice still says goodbye.
+    CSession t;
+    t.JoinAndApply();
+    t.net->SetFilter([&](PLATFORM::CMemoryNetwork::SDatagram& d) {
+        CNetPacket p;
+        if (d.from.ip == ClientIp && CNetPacket::Parse(d.bytes.data(), d.bytes.size(), p) &&
+            p.Header().Type() == PACKET_DISCONNECT)
+            ++goodbyes;
+        return true;
+    });
+    t.client.engine->Disconnect();
+    EXPECT_EQ(goodbyes.load(), 3);
+}
+
+TEST(NetworkEngine, AClientLoadingTheHostsLevelWaitsForTheLoadingTimeOut)
+{
+    // An idle host sends nothing while the client loads; the client allows
+    // it the same 15 s as the host allows the client.
+    CSession s;
+    ASSERT_TRUE(s.host.engine->Host(ClientPort, HostPort));
+    ASSERT_TRUE(s.client.engine->Join("10.0.0.1", HostPort, ClientPort));
+    ASSERT_TRUE(s.Until([&] { return s.client.engine->GetState() == 5 && s.HostRecordState() == 5; }));
+    s.net->SetFilter([](PLATFORM::CMemoryNetwork::SDatagram& d) { return d.from.ip != HostIp; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const double start = s.client.engine->Clock();
+    while (s.client.engine->Clock() - start < 10.0)
+        s.client.engine->Update(Frame);
+    EXPECT_EQ(s.client.engine->GetState(), 5);
+    // The session clock restarts with the disconnect: note it before each step.
+    double silent = 0.0;
+    ASSERT_TRUE(Eventually([&] { return s.client.engine->GetState() == 1; }, [&] {
+        silent = s.client.engine->Clock() - start;
+        s.client.engine->Update(Frame);
+    }));
+    EXPECT_GT(silent, 14.9);
+    EXPECT_LT(silent, 15.2);
+    EXPECT_TRUE(s.client.Printed("Host 10.0.0.1 Timed Out."));
+}
+
+TEST(NetworkEngine, ASnapshotThatCannotBeAppliedEndsTheJoinInTheMenus)
+{
+    CSession s;
+    s.client.game.processOk = false;
+    ASSERT_TRUE(s.host.engine->Host(ClientPort, HostPort));
+    ASSERT_TRUE(s.client.engine->Join("10.0.0.1", HostPort, ClientPort));
+    ASSERT_TRUE(s.Until([&] { return s.client.engine->GetState() == 5; }));
+    s.client.engine->FinishedLoading(true);
+    ASSERT_TRUE(s.Until([&] { return s.client.engine->GetState() == 1; }));
+    EXPECT_TRUE(s.client.Printed("Failed to process world update! Disconnecting!"));
+    EXPECT_EQ(s.client.game.returnedToMenu, 1);
+    EXPECT_FALSE(s.client.engine->IsConnected());
+    ASSERT_TRUE(s.Until([&] { return s.host.engine->ClientCount() == 0; }));
+    EXPECT_EQ(s.host.game.madeAI, std::vector<std::uint32_t>{5});
+}
+
+TEST(NetworkEngine, AConsoleHostAnnouncesItsLevelsLimits)
+{
+    auto net = PLATFORM::CMemoryNetwork::Create();
+    CEngineOnNet host(*net, HostIp, true);
+    CEngineOnNet listener(*net, ClientIp, true);
+    host.game.levelPlayers = 6;
+    host.game.levelTeams = 4;
+    host.engine->TakeLimitsFromLevel();
+    ASSERT_TRUE(host.engine->Host(ClientPort, HostPort));
+    listener.engine->Update(Frame);
+    for (int i = 0; i < 81; ++i)
+        host.engine->Update(Frame);
+    ASSERT_TRUE(Eventually([&] { return listener.engine->ServerCount() == 1; }));
+    SServerInfo info;
+    ASSERT_TRUE(listener.engine->GetServerInfo(0, info));
+    EXPECT_EQ(info.GetMaxPlayers(), 6);
+    EXPECT_EQ(info.GetMaxTeams(), 4);
+
+    // Without a hosted race level the limits stay as they were set.
+    CEngineOnNet menu(*net, Ip(10, 0, 0, 3));
+    menu.engine->SetMaxTeams(3);
+    menu.engine->TakeLimitsFromLevel();
+    EXPECT_EQ(menu.engine->GetMaxTeams(), 3);
+    EXPECT_EQ(menu.engine->GetMaxPlayers(), 8);
+}
+
 TEST(NetworkEngine, JoinsThatMustFail)
 {
     {

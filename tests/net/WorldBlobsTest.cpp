@@ -1,0 +1,293 @@
+#include "net/WorldBlobs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace NETWORK;
+
+namespace
+{
+// Little-endian byte strings built by hand, apart from the writers.
+void U32(TBytes& b, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void F32(TBytes& b, float f)
+{
+    std::uint32_t v;
+    std::memcpy(&v, &f, 4);
+    U32(b, v);
+}
+
+TBytes TwoTeamWorld()
+{
+    TBytes b;
+    F32(b, 4.0f);
+    F32(b, 30.0f);
+    F32(b, 250.0f);
+    U32(b, 2);
+    U32(b, 100);
+    U32(b, 7);
+    for (float c : {1.0f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f})
+        F32(b, c);
+    return b;
+}
+
+SInventoryBlob TwoWeapons()
+{
+    SInventoryBlob inv;
+    inv.current = 5;
+    inv.weapons = {{0, 12.0f, 0.25f}, {5, 3.0f, 0.0f}};
+    return inv;
+}
+}
+
+TEST(WorldBlobs, WorldBlobMatchesItsLayout)
+{
+    SWorldBlob blob;
+    blob.minutes = 4.0f;
+    blob.seconds = 30.0f;
+    blob.milliseconds = 250.0f;
+    blob.cells = {100, 7};
+    blob.colours = {1.0f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f};
+    const TBytes expected = TwoTeamWorld();
+    EXPECT_EQ(expected.size(), 48u);
+    EXPECT_EQ(WriteWorldBlob(blob), expected);
+
+    SWorldBlob back;
+    ASSERT_TRUE(ReadWorldBlob(expected, back));
+    EXPECT_EQ(back.cells, blob.cells);
+    EXPECT_EQ(back.colours, blob.colours);
+    EXPECT_EQ(back.milliseconds, 250.0f);
+
+    // Eight teams fill 144 bytes, within a string element.
+    blob.cells.assign(8, 1);
+    blob.colours.assign(24, 0.25f);
+    EXPECT_EQ(WriteWorldBlob(blob).size(), 144u);
+}
+
+TEST(WorldBlobs, MalformedWorldBlobsAreRefused)
+{
+    const TBytes good = TwoTeamWorld();
+    auto withTeams = [&](std::uint32_t n) {
+        TBytes b(good.begin(), good.begin() + 12);
+        U32(b, n);
+        b.insert(b.end(), good.begin() + 16, good.end());
+        return b;
+    };
+    const std::vector<std::pair<const char*, TBytes>> cases = {
+        {"empty", {}},
+        {"short header", TBytes(good.begin(), good.begin() + 10)},
+        {"one byte short", TBytes(good.begin(), good.end() - 1)},
+        {"one byte long", [&] { TBytes b = good; b.push_back(0); return b; }()},
+        {"count says three", withTeams(3)},
+        {"count says one", withTeams(1)},
+        {"nine teams", withTeams(9)},
+        {"huge count", withTeams(0xFFFFFFFFu)},
+    };
+    for (const auto& [name, bytes] : cases)
+    {
+        SWorldBlob out;
+        EXPECT_FALSE(ReadWorldBlob(bytes, out)) << name;
+    }
+}
+
+TEST(WorldBlobs, LevelNameKeepsItsZeroWithinTheElement)
+{
+    EXPECT_EQ(LevelNameBytes("Test Track"), TBytes({'T', 'e', 's', 't', ' ', 'T', 'r', 'a', 'c', 'k', 0}));
+    const TBytes longName = LevelNameBytes(std::string(300, 'x'));
+    ASSERT_EQ(longName.size(), 255u);
+    EXPECT_EQ(longName.back(), 0);
+    EXPECT_EQ(LevelNameBytes(std::string(255, 'y')).size(), 255u);
+}
+
+TEST(WorldBlobs, RacerBlobMatchesItsLayoutAndRoundTrips)
+{
+    SRacerBlob blob;
+    blob.team = 2;
+    blob.baseAccel = 1.5f;
+    blob.autoRighting = 1;
+    blob.playerKind = BLOB_AI_PLAYER;
+    blob.inventory = TwoWeapons();
+    blob.effects = {{3, 4.5f, 2.0f, true}};
+
+    TBytes expected = {2};
+    F32(expected, 1.5f);
+    expected.insert(expected.end(), {1, 1, 2, 5, 0});
+    F32(expected, 12.0f);
+    F32(expected, 0.25f);
+    expected.push_back(5);
+    F32(expected, 3.0f);
+    F32(expected, 0.0f);
+    expected.insert(expected.end(), {1, 3});
+    F32(expected, 4.5f);
+    F32(expected, 2.0f);
+    expected.push_back(1);
+    ASSERT_EQ(WriteRacerBlob(blob), expected);
+    EXPECT_EQ(expected.size(), 9u + 2 * 9 + 1 + 10);
+
+    SRacerBlob back;
+    ASSERT_TRUE(ReadRacerBlob(expected, back));
+    EXPECT_EQ(back.team, 2);
+    EXPECT_EQ(back.playerKind, BLOB_AI_PLAYER);
+    ASSERT_EQ(back.inventory.weapons.size(), 2u);
+    EXPECT_EQ(back.inventory.current, 5);
+    EXPECT_EQ(back.inventory.weapons[1].type, 5);
+    EXPECT_EQ(back.inventory.weapons[0].reload, 0.25f);
+    ASSERT_EQ(back.effects.size(), 1u);
+    EXPECT_TRUE(back.effects[0].positive);
+    EXPECT_EQ(back.effects[0].timeLeft, 4.5f);
+
+    // Counts that claim more than the blob holds, or bytes left over.
+    const std::vector<std::pair<const char*, TBytes>> bad = {
+        {"empty", {}},
+        {"weapon count too large", [&] { TBytes b = expected; b[7] = 200; return b; }()},
+        {"effect count too large", [&] { TBytes b = expected; b[9 + 18] = 3; return b; }()},
+        {"effect count too small", [&] { TBytes b = expected; b[9 + 18] = 0; return b; }()},
+        {"cut in a weapon", TBytes(expected.begin(), expected.begin() + 14)},
+        {"one byte long", [&] { TBytes b = expected; b.push_back(9); return b; }()},
+    };
+    for (const auto& [name, bytes] : bad)
+    {
+        SRacerBlob out;
+        EXPECT_FALSE(ReadRacerBlob(bytes, out)) << name;
+    }
+}
+
+TEST(WorldBlobs, TurretPaintAndPowerupBlobsRoundTrip)
+{
+    SMainTurretBlob main;
+    main.inventory = TwoWeapons();
+    main.alignment = {0.3f, 0.7f};
+    main.alignmentStep = 0.02f;
+    main.team = 1;
+    const TBytes mainBytes = WriteMainTurretBlob(main);
+    ASSERT_EQ(mainBytes.size(), 2u + 18 + 8 + 4 + 1);
+    EXPECT_EQ(mainBytes.back(), 1);
+    SMainTurretBlob mainBack;
+    ASSERT_TRUE(ReadMainTurretBlob(mainBytes, 2, mainBack));
+    EXPECT_EQ(mainBack.alignment, main.alignment);
+    EXPECT_EQ(mainBack.alignmentStep, 0.02f);
+    // The share count comes from the receiver's team count.
+    EXPECT_FALSE(ReadMainTurretBlob(mainBytes, 3, mainBack));
+    EXPECT_FALSE(ReadMainTurretBlob(mainBytes, 1, mainBack));
+    EXPECT_FALSE(ReadMainTurretBlob(mainBytes, 9, mainBack));
+
+    SBonusTurretBlob bonus;
+    bonus.bonusKind = 1;
+    bonus.alignment = {0.5f, 0.5f};
+    bonus.alignmentStep = 0.02f;
+    bonus.team = 8;
+    TBytes bonusExpected;
+    U32(bonusExpected, 1);
+    F32(bonusExpected, 0.5f);
+    F32(bonusExpected, 0.5f);
+    F32(bonusExpected, 0.02f);
+    bonusExpected.push_back(8);
+    ASSERT_EQ(WriteBonusTurretBlob(bonus), bonusExpected);
+    SBonusTurretBlob bonusBack;
+    ASSERT_TRUE(ReadBonusTurretBlob(bonusExpected, 2, bonusBack));
+    EXPECT_EQ(bonusBack.bonusKind, 1u);
+    EXPECT_FALSE(ReadBonusTurretBlob(TBytes(bonusExpected.begin(), bonusExpected.end() - 1), 2, bonusBack));
+
+    std::uint8_t team = 0;
+    EXPECT_EQ(WritePaintBlob(3), TBytes{3});
+    EXPECT_TRUE(ReadPaintBlob(TBytes{3}, team));
+    EXPECT_EQ(team, 3);
+    EXPECT_FALSE(ReadPaintBlob(TBytes{}, team));
+    EXPECT_FALSE(ReadPaintBlob(TBytes{1, 2}, team));
+
+    TBytes padExpected = {1};
+    F32(padExpected, 7.5f);
+    EXPECT_EQ(WritePowerupBlob({true, 7.5f}), padExpected);
+    SPowerupBlob pad;
+    ASSERT_TRUE(ReadPowerupBlob(padExpected, pad));
+    EXPECT_TRUE(pad.available);
+    EXPECT_EQ(pad.respawnTimer, 7.5f);
+    EXPECT_FALSE(ReadPowerupBlob(TBytes{1, 0, 0}, pad));
+
+    EXPECT_EQ(FlagByte(2.9f), 2);
+    EXPECT_EQ(FlagByte(258.0f), 2);
+    EXPECT_EQ(FlagByte(-1.0f), 255);
+    EXPECT_EQ(FlagByte(1e30f), 0);
+}
+
+TEST(WorldBlobs, PaintMapIsCutIntoChunksAndAppliedBack)
+{
+    const size_t vertices = 65 * 65;
+    std::vector<float> colours(vertices * 4), heights(vertices);
+    for (size_t v = 0; v < vertices; ++v)
+    {
+        for (size_t c = 0; c < 4; ++c)
+            colours[v * 4 + c] = static_cast<float>((v * 7 + c * 31) % 256) / 255.0f;
+        heights[v] = static_cast<float>(v) * 0.5f;
+    }
+    const std::vector<SPaintChunk> chunks = BuildPaintChunks(colours, heights);
+    ASSERT_EQ(chunks.size(), 21u);
+    std::vector<size_t> sizes;
+    for (size_t i = 0; i < chunks.size(); ++i)
+    {
+        EXPECT_EQ(chunks[i].index, static_cast<int>(i));
+        sizes.push_back(chunks[i].bytes.size());
+    }
+    std::vector<size_t> expected;
+    for (int pass = 0; pass < 4; ++pass)
+        expected.insert(expected.end(), {1999, 1999, 227});
+    expected.insert(expected.end(), 8, 1996);
+    expected.push_back(932);
+    EXPECT_EQ(sizes, expected);
+    EXPECT_EQ(chunks[12].pass, 4);
+    EXPECT_EQ(chunks[0].bytes[1], 7);  // byte = value x 255 + 0.5
+
+    // Received in another order and with a repeated chunk.
+    std::vector<SPaintChunk> received(chunks.rbegin(), chunks.rend());
+    received.push_back(chunks[3]);
+    std::vector<float> gotColours(vertices * 4, 0.0f), gotHeights(vertices, -1.0f);
+    std::string error;
+    ASSERT_TRUE(CPaintMapReceiver(vertices).Apply(21, received, gotColours, gotHeights, error));
+    EXPECT_EQ(gotHeights, heights);
+    for (size_t i = 0; i < colours.size(); ++i)
+        ASSERT_NEAR(gotColours[i], colours[i], 0.5f / 255.0f) << i;
+}
+
+TEST(WorldBlobs, BadPaintTransfersLeaveTheMapAsItIs)
+{
+    const size_t vertices = 10;
+    std::vector<float> colours(vertices * 4, 1.0f), heights(vertices, 1.0f);
+    const std::vector<SPaintChunk> chunks = BuildPaintChunks(colours, heights);
+    auto apply = [&](int count, std::vector<SPaintChunk> in, size_t clientVertices, std::vector<float>& c,
+                     std::vector<float>& h) {
+        c.assign(clientVertices * 4, 0.25f);
+        h.assign(clientVertices, 3.0f);
+        std::string error;
+        return CPaintMapReceiver(clientVertices).Apply(count, std::move(in), c, h, error);
+    };
+    std::vector<float> c, h;
+
+    EXPECT_FALSE(apply(-1, chunks, vertices, c, h));
+    EXPECT_FALSE(apply(CPaintMapReceiver::MaxChunks + 1, chunks, vertices, c, h));
+    EXPECT_EQ(h, std::vector<float>(vertices, 3.0f));
+
+    // No height data: heights stay (never flattened), colours arrive.
+    std::vector<SPaintChunk> coloursOnly(chunks.begin(), chunks.begin() + 4);
+    EXPECT_TRUE(apply(5, coloursOnly, vertices, c, h));
+    EXPECT_EQ(h, std::vector<float>(vertices, 3.0f));
+    EXPECT_EQ(c[0], 255 * 0.003921569f);
+
+    // A host map larger than the client's: each chunk that would write
+    // beyond the client's vertices is refused, the others apply.
+    EXPECT_TRUE(apply(5, chunks, 6, c, h));
+    EXPECT_EQ(h, std::vector<float>(6, 3.0f));
+    EXPECT_EQ(c, std::vector<float>(24, 0.25f));
+
+    // Chunks beyond the announced count, odd passes and ragged heights are ignored.
+    std::vector<SPaintChunk> odd = chunks;
+    odd[0].pass = 7;
+    odd[4].bytes.push_back(1);
+    EXPECT_TRUE(apply(4, odd, vertices, c, h));
+    EXPECT_EQ(h, std::vector<float>(vertices, 3.0f));
+    EXPECT_EQ(c[0], 0.25f);
+    EXPECT_EQ(c[1], 255 * 0.003921569f);
+}

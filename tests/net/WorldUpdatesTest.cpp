@@ -1,0 +1,244 @@
+// The join snapshot's world content end to end inside one process: the host
+// node builds the snapshot from a loaded race, it crosses the memory network
+// to a client node, the race's own cars, turret and pad are taken away (as
+// the client's "Net" level lacks them) and the client applies what came.
+#include "NetTestSupport.h"
+
+#include "core/BehaviorRegistry.h"
+#include "net/NetUpdateRegistry.h"
+#include "net/Network.h"
+#include "net/WorldBlobs.h"
+#include "render/HeightMap.h"
+#include "tests/gameplay/RoundTestLevel.h"
+
+#include <gtest/gtest.h>
+
+using namespace NETTEST;
+
+namespace
+{
+std::string Line(const std::string& name, const std::string& position, const std::string& physics,
+                 const std::string& behaviors, const std::string& update)
+{
+    return "\t[WOR [GAM [BAS \"" + name + "\" P A] (" + position +
+           ") (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0] \"" + physics + "\" \"Look\" \"" + update + "\" \"" +
+           behaviors + "\"]\n";
+}
+
+std::string Objects()
+{
+    return Line("Car", "0,0,0", "Car", "LocalPlayerGetID/PlayerFlagsInit/PlayerAssignTeam1/PlayerBehavior",
+                "RacerNetUpdate") +
+           Line("Rival", "300,0,0", "Car", "AIPlayerGetID/PlayerFlagsInit/PlayerAssignTeam2/PlayerBehavior",
+                "RacerNetUpdate") +
+           Line("Gun", "0,20,0", "Turret", "TurretAcquireID/TurretAssignTeam2/MainTurret", "MainTurretNetUpdate") +
+           Line("Pad", "50,0,0", "PowerupPad", "GetID/RainPowerup", "PowerupNetUpdate");
+}
+
+NETWORK::CNetwork* MakeNode(PLATFORM::IUdpTransport* transport)
+{
+    NETWORK::SNetworkParams params;
+    params.transport = transport;
+    params.discovery = false;
+    return new NETWORK::CNetwork("Network", OBJECT_TYPE_NONE, NETWORK::HostPort, NETWORK::ClientPort, params);
+}
+
+struct WorldUpdates : ::testing::Test
+{
+    GAMEPLAY_TEST::CRoundTestLevel race{Objects()};
+    std::shared_ptr<PLATFORM::CMemoryNetwork> net = PLATFORM::CMemoryNetwork::Create();
+    std::unique_ptr<PLATFORM::IUdpTransport> hostTransport = net->CreateTransport(Ip(10, 0, 0, 1));
+    std::unique_ptr<PLATFORM::IUdpTransport> clientTransport = net->CreateTransport(Ip(10, 0, 0, 2));
+    std::unique_ptr<NETWORK::CNetwork> host{MakeNode(hostTransport.get())};
+    std::unique_ptr<NETWORK::CNetwork> client{MakeNode(clientTransport.get())};
+    CFakeGame clientGame;  // switches to any level, applies nothing by itself
+    CBaseObject* ownNode = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(race.Loaded());
+        for (int i = 0; i < 3; ++i)
+            race.Frame();
+        ownNode = race.mManager->mNetwork;
+        client->Engine().SetGame(&clientGame);
+        NETWORK::InstallWorldUpdates();
+    }
+    void TearDown() override
+    {
+        race.mManager->mNetwork = ownNode;
+        NETWORK::CNetwork::SetSnapshotHooks({});
+    }
+
+    GRAPHICS::COHeightMap* Surface() const
+    {
+        CWorldObject* paint = race.Find("Paint Map");
+        return paint ? dynamic_cast<GRAPHICS::COHeightMap*>(paint->mChild) : nullptr;
+    }
+
+    // The host streams its snapshot; the client holds it, level "switched".
+    void Stream()
+    {
+        race.mManager->mNetwork = host.get();
+        ASSERT_TRUE(host->Host(NETWORK::ClientPort, NETWORK::HostPort));
+        ASSERT_TRUE(client->Join("10.0.0.1", NETWORK::HostPort, NETWORK::ClientPort));
+        ASSERT_TRUE(Eventually([&] { return client->State() == 5; }, [&] {
+            host->Engine().Update(0.025);
+            client->Engine().Update(0.025);
+        }));
+        EXPECT_EQ(clientGame.switched, std::vector<std::string>{"RaceNet"});
+        race.mManager->mNetwork = client.get();
+    }
+
+    void TakeAway(const std::string& name)
+    {
+        CWorldObject* object = race.Find(name);
+        ASSERT_NE(object, nullptr) << name;
+        object->Unlink();
+        delete object;
+    }
+};
+}
+
+TEST_F(WorldUpdates, RegistryNamesEverySendFunction)
+{
+    for (const char* name : {"RacerNetUpdate", "MainTurretNetUpdate", "BonusTurretNetUpdate", "PaintNetUpdate",
+                             "HeightmapNetUpdate", "PowerupNetUpdate"})
+        EXPECT_NE(NETWORK::GetSendWorldFN(name), nullptr) << name;
+    EXPECT_EQ(NETWORK::GetSendWorldFN("NoSuchNetUpdate"), nullptr);
+    EXPECT_EQ(NETWORK::GetReceiveWorldFN("HeightmapNetUpdate"), nullptr);
+    EXPECT_EQ(race.Find("Car")->mSendWorldUpdate, &NETWORK::SendRacerNetUpdate);
+}
+
+TEST_F(WorldUpdates, TheClientRebuildsTheHostsRace)
+{
+    GRAPHICS::COHeightMap* surface = Surface();
+    ASSERT_NE(surface, nullptr);
+    race.Find("Paint Map")->SetSendWorldUpdate("HeightmapNetUpdate");
+    for (size_t v = 0; v < surface->mColors.size(); ++v)
+    {
+        surface->mColors[v] = {v % 2 ? 1.0f : 0.0f, 0.0f, v % 3 ? 1.0f : 0.0f, 1.0f};
+        surface->mVertices[v].y = static_cast<float>(v % 7);
+    }
+    const auto colours = surface->mColors;
+    const auto vertices = surface->mVertices;
+    BEHAVIOR::gTeamCoverage.SetCount(0, 3);
+    BEHAVIOR::gTeamCoverage.SetCount(1, 1);
+    const std::string carName = race.Find("Car")->mName;
+    const std::string rivalName = race.Find("Rival")->mName;
+    const std::string gunName = race.Find("Gun")->mName;
+    race.Find("Car")->mFlags["Minutes"] = 3;
+
+    Stream();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    for (const char* name : {"Car", "Rival", "Gun", "Pad"})
+        TakeAway(name);
+    BEHAVIOR::ResetTeams();
+    BEHAVIOR::gTeamCoverage.Clear();
+    for (size_t v = 0; v < surface->mColors.size(); ++v)
+    {
+        surface->mColors[v] = {0.5f, 0.5f, 0.5f, 0.5f};
+        surface->mVertices[v].y = 9.0f;
+    }
+
+    TakeDebugText();
+    ASSERT_TRUE(NETWORK::ProcessWorldUpdate());
+    EXPECT_EQ(BEHAVIOR::GetTeamCount(), 2);
+    EXPECT_EQ(BEHAVIOR::GetTeamColor(0), (BEHAVIOR::TColor{1, 0, 0}));
+    EXPECT_EQ(BEHAVIOR::GetTeamColor(1), (BEHAVIOR::TColor{0, 0, 1}));
+    EXPECT_EQ(BEHAVIOR::gTeamCoverage.GetCount(0), 3);
+    EXPECT_EQ(BEHAVIOR::gTeamCoverage.GetCount(1), 1);
+    for (size_t v = 0; v < colours.size(); ++v)
+    {
+        ASSERT_NEAR(surface->mColors[v].x, colours[v].x, 0.003f) << v;
+        ASSERT_NEAR(surface->mColors[v].z, colours[v].z, 0.003f) << v;
+        ASSERT_EQ(surface->mVertices[v].y, vertices[v].y) << v;
+    }
+
+    CWorldObject* car = race.Find("Car");
+    CWorldObject* rival = race.Find("Rival");
+    CWorldObject* gun = race.Find("Gun");
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(rival, nullptr);
+    ASSERT_NE(gun, nullptr);
+    EXPECT_NE(race.Find("Pad"), nullptr);
+    EXPECT_EQ(car->mName, carName);
+    EXPECT_EQ(gun->mName, gunName);
+    EXPECT_EQ(rival->mFlags["Team"], 1.0f);
+    EXPECT_NE(rival->GetBehavior("PlayerAssignTeam2"), nullptr);
+    EXPECT_NE(rival->GetBehavior("PlayerBehavior"), nullptr);
+    EXPECT_EQ(car->mFlags["Minutes"], 3.0f);
+    EXPECT_NE(gun->GetBehavior("TurretAssignTeam2"), nullptr);
+    // The host gave this client its AI car.
+    EXPECT_EQ(ID::CIDManager::Instance().GetLocalPlayerID(), ID::GetIDFromName(rivalName));
+}
+
+TEST_F(WorldUpdates, MalformedSnapshotsFailCleanly)
+{
+    race.mManager->mNetwork = client.get();
+    // Not connected: nothing to apply.
+    EXPECT_FALSE(NETWORK::ProcessWorldUpdate());
+
+    // A world object naming an unknown behaviour id, template or no name is
+    // skipped with a line; the rest of the snapshot still applies.
+    CNetMessage header(NETWORK::MSG_WORLD_OBJECT);
+    header.SetString(0, "Ghost");
+    const unsigned char unknownId[2] = {0x7F, 0xFF};
+    header.SetData(3, unknownId, 2);
+    char kind = 0;
+    TakeDebugText();
+    EXPECT_EQ(NETWORK::ReceiveWorldObject(header, kind), nullptr);
+    EXPECT_NE(TakeDebugText().find("unknown behaviour id"), std::string::npos);
+    header.SetData(3, nullptr, 0);
+    header.SetString(2, "NoSuchLook");
+    EXPECT_EQ(NETWORK::ReceiveWorldObject(header, kind), nullptr);
+    EXPECT_NE(TakeDebugText().find("unknown template"), std::string::npos);
+    header.SetString(2, "Look");
+    header.SetFloat(5, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(NETWORK::ReceiveWorldObject(header, kind), nullptr);
+    header.SetFloat(5, 1.0f);
+    header.SetS8(4, 0);
+    CWorldObject* made = NETWORK::ReceiveWorldObject(header, kind);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->mParent, race.mLevel->mGameWorld);
+    // Without its blob a receive function leaves the object as made.
+    NETWORK::ReceiveRacerNetUpdate(made);
+    EXPECT_EQ(made->mFlags.count("Team"), 0u);
+}
+
+TEST_F(WorldUpdates, AWorldBlobThatDoesNotAddUpFailsTheJoin)
+{
+    NETWORK::SWorldBlob nine;
+    nine.cells.assign(8, 1);
+    nine.colours.assign(24, 0.5f);
+    NETWORK::TBytes nineTeams = NETWORK::WriteWorldBlob(nine);
+    nineTeams[12] = 9;
+    nineTeams.insert(nineTeams.end(), 16, 0);
+    NETWORK::TBytes longer = NETWORK::WriteWorldBlob(nine);
+    longer.push_back(0);
+    NETWORK::TBytes shorter = NETWORK::WriteWorldBlob(nine);
+    shorter.resize(shorter.size() - 4);
+    const std::vector<NETWORK::TBytes> bad = {{}, {1, 2, 3}, nineTeams, longer, shorter};
+    NETWORK::CNetwork::SSnapshotHooks hooks;
+    hooks.send = [&] {
+        CNetMessage level(NETWORK::MSG_LEVEL_NAME);
+        level.SetS32(0, 1);
+        level.SetData(1, "Race", 5);
+        host->SendMessage(level);
+        for (const NETWORK::TBytes& blob : bad)
+        {
+            CNetMessage update(NETWORK::MSG_NET_UPDATE);
+            update.SetS32(0, NETWORK::WorldStateId);
+            update.SetData(1, blob.data(), static_cast<unsigned>(blob.size()));
+            host->SendMessage(update);
+        }
+    };
+    NETWORK::CNetwork::SetSnapshotHooks(hooks);
+    Stream();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const int teamsBefore = BEHAVIOR::GetTeamCount();
+    for (size_t i = 0; i < bad.size(); ++i)
+        EXPECT_FALSE(NETWORK::ProcessWorldUpdate()) << i;
+    EXPECT_EQ(BEHAVIOR::GetTeamCount(), teamsBefore);
+    // None left: still no world.
+    EXPECT_FALSE(NETWORK::ProcessWorldUpdate());
+}
