@@ -283,13 +283,20 @@ bool CConsole::VirtualKey(int virtualKey, int x, int y)
     {
         // The character message that follows does the console's work; the
         // key itself must not reach the game while the console has the input.
-        const int state = gConsole->GetState();
-        return gConsole->InputActive() && (state == StateOpen || state == StateOpening);
+        return TakesKeyboard();
     }
     const int code = SpecialKeyCode(virtualKey);
     if (code < 0)
         return false;
     return gConsole->SpecialKey(static_cast<unsigned char>(code), x, y) > 0;
+}
+
+bool CConsole::TakesKeyboard()
+{
+    if (!gConsole)
+        return false;
+    const int state = gConsole->GetState();
+    return gConsole->InputActive() && (state == StateOpen || state == StateOpening);
 }
 
 bool CConsole::MouseButton(unsigned message, int x, int y)

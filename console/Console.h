@@ -42,6 +42,8 @@ public:
     static bool VirtualKey(int virtualKey, int x, int y);
     static bool MouseButton(unsigned message, int x, int y);
     static bool MouseMove(int x, int y);
+    // True while the console is open (or opening) with its input active.
+    static bool TakesKeyboard();
     void ResizeWindow(int width, int height);
 
     // Thin forwarders to the library.

@@ -36,6 +36,7 @@ public:
     bool VirtualKey(unsigned char code, int x, int y) override { return CConsole::VirtualKey(code, x, y); }
     bool Keyboard(unsigned char character, int x, int y) override { return CConsole::Keyboard(character, x, y); }
     void MouseMove(int x, int y) override { CConsole::MouseMove(x, y); }
+    bool TakesKeyboard() override { return CConsole::TakesKeyboard(); }
     void MouseButton(PLATFORM::UINT message, int x, int y) override { CConsole::MouseButton(message, x, y); }
 
     void Resize(int width, int height) override

@@ -126,6 +126,9 @@ public:
     virtual void MouseMove(int, int) {}
     virtual void MouseButton(PLATFORM::UINT, int, int) {}
     virtual void Resize(int, int) {}
+    // True while the console is open and takes the keyboard: the player's
+    // keyboard actions must then stay quiet, as the keys are being typed.
+    virtual bool TakesKeyboard() { return false; }
 };
 
 // What the program hands the core; a null entry keeps that engine out.

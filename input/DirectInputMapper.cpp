@@ -237,6 +237,14 @@ void CDirectInputMapper::ApplyEvent(SDeviceState& state, const PLATFORM::SInputE
     mReleased |= before & ~after;
 }
 
+void CDirectInputMapper::ReleaseAll(SDeviceState& state)
+{
+    const std::uint32_t before = LiveHeld();
+    state.down.clear();
+    state.axisBits = 0;
+    mReleased |= before & ~LiveHeld();
+}
+
 void CDirectInputMapper::Update()
 {
     if (!mActive)
@@ -262,6 +270,11 @@ void CDirectInputMapper::Update()
         {
             SDeviceState& state = mDevices[i];
             const int n = state.device->Read(events, EventsPerUpdate);
+            if (mKeyboardMuted && state.device->Type() == PLATFORM::EInputDeviceType::Keyboard)
+            {
+                ReleaseAll(state);
+                continue;
+            }
             for (int e = 0; e < n; ++e)
                 ApplyEvent(state, events[e], frameOnly);
         }

@@ -61,6 +61,11 @@ public:
     // Events that arrived while inactive are dropped (the devices were let go).
     void Activate();
     void Deactivate();
+    // While muted the keyboard counts as released and its events are read
+    // and dropped, so keys typed elsewhere (the console) neither act now nor
+    // later; game controllers keep working.
+    void MuteKeyboard(bool muted) { mKeyboardMuted = muted; }
+
     // Forgets the devices and enumerates them again.
     void ConfigureDevices();
 
@@ -91,6 +96,7 @@ private:
     static bool BuildActionMap(SDeviceState& state);
     std::uint32_t LiveHeld() const;
     void ApplyEvent(SDeviceState& state, const PLATFORM::SInputEvent& event, std::uint32_t& frameOnly);
+    void ReleaseAll(SDeviceState& state);
     void PlaybackStep();
     bool ReadRecord(std::uint32_t& frames, std::uint32_t& held);
     void WriteRecord(std::uint32_t frames, std::uint32_t held);
@@ -99,6 +105,7 @@ private:
     std::uint32_t mHubGeneration = 0;
     bool mDevicesEnabled = false;
     bool mActive = false;
+    bool mKeyboardMuted = false;
     std::uint32_t mHeld = 0;
     std::uint32_t mPressed = 0;
     std::uint32_t mReleased = 0;

@@ -1,5 +1,7 @@
 #include "input/Input.h"
 
+#include "core/EngineTable.h"
+
 #include <cstring>
 
 namespace INPUT
@@ -32,6 +34,7 @@ CPlayerInput::~CPlayerInput()
 
 void CPlayerInput::Update()
 {
+    mMapper.MuteKeyboard(CORE::Console().TakesKeyboard());
     mMapper.Update();
     static constexpr std::uint32_t HeldBits[6] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x80};
     for (int i = 0; i < 6; ++i)

@@ -194,6 +194,35 @@ TEST_F(MapperFixture, ControllerStickAndButtons)
     }
 }
 
+// Keys typed while the keyboard is muted (the console has it) must neither
+// act then nor turn up once it is unmuted; a controller is not muted.
+TEST_F(MapperFixture, MutedKeyboardGivesNoActionsButTheControllerStillDoes)
+{
+    auto pad = hub.AddDevice(EInputDeviceType::Gamepad, "Pad");
+    Frame();
+    Press(SDL_SCANCODE_UP);
+    EXPECT_EQ(Frame().held, 0x4u);
+
+    mapper.MuteKeyboard(true);
+    auto w = Frame();
+    EXPECT_EQ(w.held, 0u) << "a key held when the keyboard is muted is let go";
+    EXPECT_EQ(w.released, 0x4u);
+    Press(SDL_SCANCODE_SPACE);
+    Press(SDL_SCANCODE_LEFT);
+    Press(SDL_SCANCODE_PAUSE);
+    pad->Push({PAD_BUTTON_B, INPUT_BUTTON_DOWN});
+    w = Frame();
+    EXPECT_EQ(w.held, 0x8u) << "only the controller's brake";
+    EXPECT_EQ(w.pressed, 0x8u);
+
+    mapper.MuteKeyboard(false);
+    w = Frame();
+    EXPECT_EQ(w.held, 0x8u) << "keys typed while muted stay without effect";
+    EXPECT_EQ(w.pressed, 0u);
+    Press(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(Frame().held, 0x18u) << "the keyboard works again";
+}
+
 TEST_F(MapperFixture, DevicesAreLimitedNamedAndHotPlugged)
 {
     EXPECT_EQ(mapper.DeviceCount(), 1);

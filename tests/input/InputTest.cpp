@@ -1,5 +1,7 @@
 #include "input/Input.h"
 
+#include "core/EngineTable.h"
+
 #include "tests/platform/InputEventSupport.h"
 
 #include <SDL.h>
@@ -74,6 +76,42 @@ TEST(PlayerInput, KeysBecomeControlFlags)
     }
     delete input;
     EXPECT_EQ(CPlayerInput::GetInstance(), nullptr);
+}
+
+namespace
+{
+struct CTypingConsole : CORE::IConsoleLinks
+{
+    bool open = false;
+    bool TakesKeyboard() override { return open; }
+};
+}
+
+// While the console takes the keyboard, typing a command (spaces, arrows)
+// must not paint or steer the player's car.
+TEST(PlayerInput, OpenConsoleKeepsTheKeyboardFromTheControls)
+{
+    CTypingConsole console;
+    CORE::SEngineTable engines;
+    engines.console = &console;
+    CORE::InstallEngines(engines);
+    CInputDeviceHub hub;
+    CPlayerInput input("Input", nullptr, nullptr, &hub);
+    const std::array<std::uint8_t, CONTROL_FLAG_COUNT> none{};
+
+    console.open = true;
+    hub.Feed(Key(SDL_SCANCODE_SPACE, true));
+    hub.Feed(Key(SDL_SCANCODE_LEFT, true));
+    input.Update();
+    EXPECT_EQ(Flags(input), none);
+
+    console.open = false;
+    input.Update();
+    EXPECT_EQ(Flags(input), none) << "keys typed into the console act later";
+    hub.Feed(Key(SDL_SCANCODE_SPACE, true));
+    input.Update();
+    EXPECT_EQ(input.mControls[CONTROL_FIRE_PAINT], 1);
+    CORE::InstallEngines({});
 }
 
 TEST(InputEngine, SourcesAreRegisteredFoundAndReplaced)
