@@ -52,6 +52,24 @@ wait_for_log "Red Car" 100 || session_fail "the test track's objects are not in 
 type_line "alias again rem on the track"
 type_line "again"
 wait_for_log "on the track" 100 || session_fail "commands on the track did not run"
+# Drive and fire with the console closed, so the race runs under the
+# sanitizers too.
+xdotool key --window "$win" grave 2>/dev/null
+sleep 0.5
+xdotool keydown --window "$win" Up 2>/dev/null
+xdotool keydown --window "$win" space 2>/dev/null
+sleep 4
+xdotool keyup --window "$win" space 2>/dev/null
+xdotool keydown --window "$win" Left 2>/dev/null
+sleep 2
+xdotool keyup --window "$win" Left 2>/dev/null
+xdotool keyup --window "$win" Up 2>/dev/null
+xdotool key --window "$win" grave 2>/dev/null
+sleep 0.5
+type_line "coverage"
+type_line "rem driven"
+wait_for_log "driven" 100 || session_fail "the console did not come back after the drive"
+grep -q 'Team 1: [1-9][0-9]* vertices' "$log" || session_fail "the race painted nothing under the local car"
 type_line 'cmd "System" switchlevel "Main Menu"'
 sleep 4
 type_line "rem back on the menu"
