@@ -24,6 +24,10 @@ constexpr double FrameTime = 0.025;
 constexpr double RaceSeconds = 180.0;
 // Near enough to paint the turret: its bounding sphere and a car's length.
 constexpr double ReachDistance = 80.0;
+// A car holding accelerate on open track passes this well before its first
+// turret; an AI car that crawls far below it drives with something lost
+// between its network's throttle and the car's engine.
+constexpr double OpenTrackSpeed = 120.0;
 
 class AIRaceTest : public ::testing::Test
 {
@@ -83,6 +87,7 @@ TEST_F(AIRaceTest, EveryAICarReachesATurretItChose)
         BEHAVIOR::CAIBehavior* ai;
         double closest = 1e30;
         bool reached = false;
+        double topSpeed = 0.0;
     };
     std::vector<SDriver> drivers;
     for (int i = 0; i < ids.GetPlayerCount(); ++i)
@@ -108,6 +113,7 @@ TEST_F(AIRaceTest, EveryAICarReachesATurretItChose)
         bool all = true;
         for (SDriver& d : drivers)
         {
+            d.topSpeed = std::max(d.topSpeed, std::sqrt(d.car->mVelocity.LengthSquaredD()));
             const AI::STargetChoice& target = d.ai->GetTarget();
             const CWorldObject* turret = target.IsChasing() ? ids.GetTurret(target.mTargetID) : nullptr;
             if (turret)
@@ -123,5 +129,8 @@ TEST_F(AIRaceTest, EveryAICarReachesATurretItChose)
     }
     EXPECT_EQ(countTimers(), timersBefore);
     for (const SDriver& d : drivers)
+    {
         EXPECT_TRUE(d.reached) << d.car->mName << " came no nearer than " << d.closest << " to its turret";
+        EXPECT_GE(d.topSpeed, OpenTrackSpeed) << d.car->mName << " drove no faster than " << d.topSpeed;
+    }
 }
