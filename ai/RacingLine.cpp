@@ -17,21 +17,32 @@ namespace
 {
 using V = MATH::SVector3<float>;
 
+// The most points a line holds: far more than any track needs, and few
+// enough that the float piece count below steps down exactly (a count past
+// 2^24 would stop falling and the cutting would never end).
+constexpr std::size_t MaxLinePoints = 1 << 16;
+
 // Cuts one direction into pieces of about SplitLength along the ground
-// plane; a remainder of exactly half a piece joins the last one.
-void AppendSplit(V p, const V& v, std::vector<V>& points, std::vector<V>& segments)
+// plane; a remainder of exactly half a piece joins the last one. False
+// (nothing appended) for a direction that is not finite or whose pieces
+// would take the line past MaxLinePoints.
+bool AppendSplit(V p, const V& v, std::vector<V>& points, std::vector<V>& segments)
 {
     float length = v.Length();
+    if (!std::isfinite(length) || points.size() >= MaxLinePoints)
+        return false;
     if (length <= SplitLength)
     {
         points.push_back(p);
         segments.push_back(v);
-        return;
+        return true;
     }
     const float x = length / SplitLength;
     float n = std::floor(x);
     if (x - n > 0.5f)
         n += 1.0f;
+    if (n > static_cast<float>(MaxLinePoints - points.size()))
+        return false;
     const V step(v.x / x, 0.0f, v.z / x);
     while (n > 1.0f + std::numeric_limits<float>::epsilon())
     {
@@ -44,6 +55,7 @@ void AppendSplit(V p, const V& v, std::vector<V>& points, std::vector<V>& segmen
     }
     points.push_back(p);
     segments.push_back(step * (length / SplitLength));
+    return true;
 }
 
 // The terrain under the current race level's ground map, whose heights are
@@ -78,7 +90,8 @@ bool ReadLineRecords(std::istream& in, const V& dimensions, float gridSize, floa
             p[k] = ((p[k] + 0.5f) / gridSize - 0.5f) * scale * dims[k];
             v[k] = scale * dims[k] / gridSize * v[k];
         }
-        AppendSplit(V(p[0], p[1], p[2]), V(v[0], v[1], v[2]), points, segments);
+        if (!AppendSplit(V(p[0], p[1], p[2]), V(v[0], v[1], v[2]), points, segments))
+            break;
     }
     return true;
 }

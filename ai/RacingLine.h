@@ -25,9 +25,10 @@ inline constexpr float SplitLength = 10.0f;
 using TGroundHeight = std::function<bool(float x, float z, float& height)>;
 
 // Reads line records from a stream into world points and the vectors to the
-// next point. A record that cannot be read in full ends the reading (a file
-// that ends in blanks adds nothing). False (nothing read) for a grid size
-// that is not above 0.
+// next point. A record that cannot be read in full, or whose direction is
+// not finite or would take the line past 65536 points, ends the reading (a
+// file that ends in blanks adds nothing). False (nothing read) for a grid
+// size that is not above 0.
 bool ReadLineRecords(std::istream& in, const MATH::SVector3<float>& dimensions, float gridSize, float scale,
                      std::vector<MATH::SVector3<float>>& points, std::vector<MATH::SVector3<float>>& segments);
 

@@ -79,6 +79,25 @@ TEST(RacingLineRecords, BadGridsAndBadRecordsStopTheReading)
     EXPECT_EQ(p.size(), 1u);
 }
 
+// A direction far longer than any track (or not finite) would be cut into
+// pieces without end: it ends the line there, as a broken record does.
+TEST(RacingLineRecords, DirectionsTooLongToSplitEndTheReading)
+{
+    for (const char* direction : {"135021762", "1e30", "inf", "nan"})
+    {
+        std::vector<V> p, s;
+        const std::string text = std::string("1 0 1 0 0 1\n2 0 2 0 0 ") + direction + "\n3 0 3 0 0 1\n";
+        EXPECT_TRUE(Read(text, V(2000, 100, 2000), 256, 1, p, s)) << direction;
+        EXPECT_EQ(p.size(), 1u) << direction;
+        EXPECT_EQ(s.size(), 1u) << direction;
+    }
+    std::vector<V> p, s;
+    // Far beyond any track but within the line's 65536 points: split as
+    // usual; the record that would pass them ends the line.
+    ASSERT_TRUE(Read("1 0 1 0 0 400000\n1 0 1 0 0 300000\n1 0 1 0 0 1\n", V(10, 10, 10), 10, 1, p, s));
+    EXPECT_EQ(p.size(), 40000u);
+}
+
 TEST(RacingLineLaying, PointsDropOntoTheGroundAndTheLastSegmentWraps)
 {
     std::vector<V> p = {V(0, 99, 0), V(10, 99, 0), V(10, 99, 10)};

@@ -29,3 +29,8 @@ tintrace_fuzz_target(grades_dialogue GradesDialogueFuzz.cpp SEEDS ${CMAKE_SOURCE
                      SOURCES ${grades_sources} LINK ${grades_libs})
 tintrace_fuzz_target(byte_reader ByteReaderFuzz.cpp MAX_LEN 1024)
 tintrace_fuzz_target(packet_parse PacketParseFuzz.cpp MAX_LEN 2100)
+tintrace_fuzz_target(world_blobs WorldBlobsFuzz.cpp SEEDS ${seeds}/world_blobs/* MAX_LEN 8192 LINK tt_net tt_platform_base)
+tintrace_fuzz_target(ai_settings AISettingsFuzz.cpp SEEDS data/ai/aisettings.txt ${seeds}/ai_settings/*)
+tintrace_fuzz_target(racing_line RacingLineFuzz.cpp SEEDS data/ai/trackline.txt ${seeds}/racing_line/* MAX_LEN 8192)
+tintrace_fuzz_target(credits CreditsFuzz.cpp SEEDS data/credits.txt)
+tintrace_fuzz_target(options_settings OptionsSettingsFuzz.cpp SEEDS ${seeds}/options/*)
