@@ -48,14 +48,7 @@ console() {
   local win=$1
   shift
   xdotool windowfocus --sync "$win" 2>/dev/null
-  xdotool key --window "$win" grave 2>/dev/null
-  sleep 0.3
-  for line in "$@"; do
-    xdotool type --window "$win" --delay 5 "$line" 2>/dev/null
-    xdotool key --window "$win" Return 2>/dev/null
-  done
-  xdotool key --window "$win" grave 2>/dev/null
-  sleep 0.3
+  e2e_console "$@"
 }
 
 text() { sed -e 's/<[^>]*>//g' "$work/$1/data/console/logfile.html" 2>/dev/null; }
