@@ -18,10 +18,14 @@ void STargetChoice::Update(const CGameObject& owner, const ID::CIDManager& ids, 
 void ChooseTarget(STargetChoice& choice, const CGameObject& owner, const ID::CIDManager& ids)
 {
     choice.mClock = 0.0;
-        const int ownTeam = BEHAVIOR::TeamOf(&owner);
+    const int ownTeam = BEHAVIOR::TeamOf(&owner);
     // Unheld turrets go to the front, those of other teams to the back.
-    std::vector<const CWorldObject*> candidates;
-    std::vector<std::uint32_t> candidateIDs;
+    struct SCandidate
+    {
+        std::uint32_t id;
+        const CWorldObject* turret;
+    };
+    std::vector<SCandidate> candidates;
     int unheld = 0;
     for (const CWorldObject* turret : ids.GetTurrets())
     {
@@ -31,22 +35,18 @@ void ChooseTarget(STargetChoice& choice, const CGameObject& owner, const ID::CID
         const int team = BEHAVIOR::TeamOf(turret);
         if (team == BEHAVIOR::NoTeam)
         {
-            candidates.insert(candidates.begin(), turret);
-            candidateIDs.insert(candidateIDs.begin(), id);
+            candidates.insert(candidates.begin(), SCandidate{id, turret});
             ++unheld;
         }
         else if (team != ownTeam)
-        {
-            candidates.push_back(turret);
-            candidateIDs.push_back(id);
-        }
+            candidates.push_back(SCandidate{id, turret});
     }
     if (candidates.empty())
         return;
     const int pool = unheld > 0 ? unheld : static_cast<int>(candidates.size());
-    const int pick = MATH::RandomInt(0, pool - 1);
-    choice.mTargetID = candidateIDs[pick];
-    choice.mTargetPoint = candidates[pick]->mPosition;
+    const SCandidate& pick = candidates[static_cast<std::size_t>(MATH::RandomInt(0, pool - 1))];
+    choice.mTargetID = pick.id;
+    choice.mTargetPoint = pick.turret->mPosition;
     choice.mState = &ChaseTarget;
 }
 
