@@ -179,6 +179,21 @@ GRAPHICS::COHeightMap* PaintSurface(CBaseObject* paintMap)
     return paintMap ? dynamic_cast<GRAPHICS::COHeightMap*>(paintMap->mChild) : nullptr;
 }
 
+// The paint surface's colours (four floats a vertex) and heights, in the
+// vertex order the paint-map chunks carry them.
+void FlattenPaint(const GRAPHICS::COHeightMap& map, std::vector<float>& colours, std::vector<float>& heights)
+{
+    const size_t vertices = std::min(map.mVertices.size(), map.mColors.size());
+    colours.reserve(vertices * 4);
+    heights.reserve(vertices);
+    for (size_t v = 0; v < vertices; ++v)
+    {
+        const MATH::SVector4<float>& c = map.mColors[v];
+        colours.insert(colours.end(), {c.x, c.y, c.z, c.w});
+        heights.push_back(map.mVertices[v].y);
+    }
+}
+
 bool Finite(const MATH::SVector3<float>& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -358,15 +373,8 @@ void SendHeightmapNetUpdate(CWorldObject* object)
     GRAPHICS::COHeightMap* map = PaintSurface(object);
     if (!network || !map || object->mName != "Paint Map")
         return;
-    const size_t vertices = std::min(map->mVertices.size(), map->mColors.size());
     std::vector<float> colours, heights;
-    colours.reserve(vertices * 4);
-    for (size_t v = 0; v < vertices; ++v)
-    {
-        const MATH::SVector4<float>& c = map->mColors[v];
-        colours.insert(colours.end(), {c.x, c.y, c.z, c.w});
-        heights.push_back(map->mVertices[v].y);
-    }
+    FlattenPaint(*map, colours, heights);
     const std::vector<SPaintChunk> chunks = BuildPaintChunks(colours, heights);
     CNetMessage count(MSG_PAINT_CHUNK_COUNT);
     count.SetS32(0, PaintMapId);
@@ -570,12 +578,7 @@ void ReceivePaintMap(CBaseObject* paintMap)
     }
     const size_t vertices = std::min(map->mVertices.size(), map->mColors.size());
     std::vector<float> colours, heights;
-    for (size_t v = 0; v < vertices; ++v)
-    {
-        const MATH::SVector4<float>& c = map->mColors[v];
-        colours.insert(colours.end(), {c.x, c.y, c.z, c.w});
-        heights.push_back(map->mVertices[v].y);
-    }
+    FlattenPaint(*map, colours, heights);
     std::string error;
     if (count < 0 && chunks.empty())
         return;
