@@ -85,12 +85,13 @@ e2e_wait_exit() {
   ! kill -0 "$game" 2>/dev/null
 }
 
-# e2e_expect_clean_exit: the game ended with status 0 and no leak report.
+# e2e_expect_clean_exit [status]: the game ended with that status (0 when
+# not given) and no leak report.
 e2e_expect_clean_exit() {
-  local status
+  local status expected=${1:-0}
   wait "$game"; status=$?
   game=
-  [ "$status" -eq 0 ] || fail "exit status $status"
+  [ "$status" -eq "$expected" ] || fail "exit status $status"
   [ -e "$work/MEMORYLEAKS.txt" ] && fail "leak report: $(cat "$work/MEMORYLEAKS.txt")"
   return 0
 }
