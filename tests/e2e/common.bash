@@ -111,6 +111,24 @@ e2e_console() {
   xdotool windowfocus --sync "$win" 2>/dev/null
 }
 
+# e2e_wait_listed <text> [tries]: lists the round in the console of the game
+# in $win (its log in $work) about once a second until a listing holds the
+# text: a track's pads are listed once it has loaded, and on a joining client
+# once the host's world is in. False when none does.
+e2e_list_count=0
+e2e_wait_listed() {
+  local mark
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  for _ in $(seq 1 "${2:-30}"); do
+    e2e_list_count=$((e2e_list_count + 1))
+    mark="listing-$e2e_list_count-mark"
+    e2e_console "rem $mark" "round"
+    e2e_log_after "$mark" | grep -q "$1" && return 0
+    sleep 1
+  done
+  return 1
+}
+
 # e2e_log_text: the console's HTML log as plain text.
 e2e_log_text() { sed 's/<[^>]*>//g' "$work/data/console/logfile.html"; }
 # e2e_log_after <mark>: the log as text from the line holding the mark on.

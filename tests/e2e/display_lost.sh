@@ -23,15 +23,7 @@ grep -q '[0-9]' "$work/display.txt" || fail "the check's own X server did not st
 export DISPLAY=":$(tr -dc '0-9' < "$work/display.txt")"
 
 e2e_start "Tintrace Track"
-xdotool windowfocus --sync "$win" 2>/dev/null
-# Once the track has loaded (its round listing names the pads).
-listed=
-for try in $(seq 1 30); do
-  e2e_console "rem mark-load-$try" "round"
-  e2e_log_after "mark-load-$try" | grep -q 'Pad Refill Pad' && { listed=1; break; }
-  sleep 1
-done
-[ -n "$listed" ] || fail "the track never loaded"
+e2e_wait_listed 'Pad Refill Pad' || fail "the track never loaded"
 sleep 1
 
 kill "$xserver"
