@@ -190,6 +190,7 @@ e2e_pair_start() {
   local runtime=$1 side=$2 w=
   mkdir -p "$pair_root/$side"
   cp -r "$runtime"/. "$pair_root/$side"/
+  rm -f "$pair_root/$side/MEMORYLEAKS.txt"
   sed -i "s/^TITLE: \[.*\]/TITLE: [Tintrace $side]/" "$pair_root/$side/data/graphics/graphicsinit.dat"
   # The splash screens would switch levels (and leave a session) under the test.
   sed -i "s/^FIRST LEVEL: \[.*\]/FIRST LEVEL: [Main Menu]/" "$pair_root/$side/data/setup.dat"
