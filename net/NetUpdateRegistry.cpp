@@ -155,7 +155,13 @@ bool ValidTeam(std::uint8_t team)
 void ApplyTurretAlignment(CWorldObject* object, BEHAVIOR::CTurretBehavior* turret, const std::vector<float>& shares,
                           float step, std::uint8_t team)
 {
-    const int above = turret->SetAlignment(shares);
+    int above = turret->SetAlignment(shares);
+    // No share above one half does not make a turret neutral: a bonus
+    // turret that starts in a team has no shares at all, and a turret that
+    // several teams paint keeps its team below one half. The host's team
+    // byte says which team holds it then.
+    if (!BEHAVIOR::IsTeam(above) && BEHAVIOR::IsTeam(team))
+        above = team;
     if (std::isfinite(step))
         turret->SetHitRate(step);
     if (ValidTeam(team))

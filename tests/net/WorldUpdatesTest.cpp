@@ -32,6 +32,8 @@ std::string Objects()
            Line("Rival", "300,0,0", "Car", "AIPlayerGetID/PlayerFlagsInit/PlayerAssignTeam2/PlayerBehavior",
                 "RacerNetUpdate") +
            Line("Gun", "0,20,0", "Turret", "TurretAcquireID/TurretAssignTeam2/MainTurret", "MainTurretNetUpdate") +
+           Line("Bonus", "0,20,90", "Turret", "TurretAcquireID/TurretAssignTeam2/FireRateBonusTurret",
+                "BonusTurretNetUpdate") +
            Line("Pad", "50,0,0", "PowerupPad", "GetID/RainPowerup", "PowerupNetUpdate");
 }
 
@@ -130,7 +132,7 @@ TEST_F(WorldUpdates, TheClientRebuildsTheHostsRace)
 
     Stream();
     ASSERT_FALSE(testing::Test::HasFatalFailure());
-    for (const char* name : {"Car", "Rival", "Gun", "Pad"})
+    for (const char* name : {"Car", "Rival", "Gun", "Bonus", "Pad"})
         TakeAway(name);
     BEHAVIOR::ResetTeams();
     BEHAVIOR::gTeamCoverage.Clear();
@@ -168,6 +170,13 @@ TEST_F(WorldUpdates, TheClientRebuildsTheHostsRace)
     EXPECT_NE(rival->GetBehavior("PlayerBehavior"), nullptr);
     EXPECT_EQ(car->mFlags["Minutes"], 3.0f);
     EXPECT_NE(gun->GetBehavior("TurretAssignTeam2"), nullptr);
+    // A bonus turret that starts in a team holds no shares of it: the
+    // host's team still holds it on the client.
+    CWorldObject* bonus = race.Find("Bonus");
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_EQ(bonus->mFlags["Team"], 1.0f);
+    EXPECT_NE(bonus->GetBehavior("TurretAssignTeam2"), nullptr);
+    EXPECT_EQ(bonus->GetBehavior("TurretAssignTeamNeutral"), nullptr);
     // The host gave this client its AI car.
     EXPECT_EQ(ID::CIDManager::Instance().GetLocalPlayerID(), ID::GetIDFromName(rivalName));
 }
