@@ -759,7 +759,6 @@ TEST_F(NetRace, TheClientEndsTheRaceAsTheHostSeesIt)
     channel->Send("join");
     ASSERT_GE(AfterClient(host, Reply()), 0);
     std::vector<float> paintAtSnapshot;
-    float timeAtSnapshot = 0.0f;
     int joinFrames = 0;
     for (int state = -1; state != NETWORK::SESSION_ACTIVE; ++joinFrames)
     {
@@ -768,10 +767,7 @@ TEST_F(NetRace, TheClientEndsTheRaceAsTheHostSeesIt)
                            host.Node().Engine().Peers().front().state != NETWORK::PEER_ACCEPTED;
         std::vector<float> before;
         if (!built)
-        {
             before = TakePaint();
-            timeAtSnapshot = RoundSeconds(TakeState());
-        }
         host.Drive(0);
         host.Frame();
         if (!built)
@@ -780,7 +776,6 @@ TEST_F(NetRace, TheClientEndsTheRaceAsTheHostSeesIt)
         ASSERT_GE(state, 0);
     }
     const std::vector<float> paintAtJoin = TakePaint();
-    const float timeAtJoin = RoundSeconds(TakeState());
     std::uint32_t clientCar = 0;
     for (const NETWORK::SPeerView& peer : host.Node().Engine().Peers())
         clientCar = peer.playerId;
@@ -900,8 +895,10 @@ TEST_F(NetRace, TheClientEndsTheRaceAsTheHostSeesIt)
     }
     EXPECT_EQ(hostEnd.teams.at(0)[3], static_cast<float>(painted));
 
-    // The client's round clock counts down with the host's from the time
-    // the snapshot carried.
-    std::cout << "clock host " << RoundSeconds(hostEnd) << " client " << RoundSeconds(clientEnd) << " at snapshot "
-              << timeAtSnapshot << " at join " << timeAtJoin << std::endl;
+    // The client's round clock starts where the host's was when the client
+    // took over, and counts down with it.
+    ASSERT_EQ(clientEnd.clock.count(clientCarName), 1u);
+    ASSERT_EQ(hostEnd.clock.count(hostCarName), 1u);
+    EXPECT_EQ(clientEnd.clock.at(clientCarName), hostEnd.clock.at(hostCarName));
+    EXPECT_LT(RoundSeconds(hostEnd), RoundSeconds(hostStates.front()));
 }

@@ -5,6 +5,7 @@
 #include "NetTestSupport.h"
 
 #include "core/BehaviorRegistry.h"
+#include "gameplay/RoundRules.h"
 #include "net/NetUpdateRegistry.h"
 #include "net/Network.h"
 #include "net/WorldBlobs.h"
@@ -168,7 +169,17 @@ TEST_F(WorldUpdates, TheClientRebuildsTheHostsRace)
     EXPECT_EQ(rival->mFlags["Team"], 1.0f);
     EXPECT_NE(rival->GetBehavior("PlayerAssignTeam2"), nullptr);
     EXPECT_NE(rival->GetBehavior("PlayerBehavior"), nullptr);
-    EXPECT_EQ(car->mFlags["Minutes"], 3.0f);
+    // The round went on at the host while the snapshot streamed: the
+    // client's clock starts that much later than the snapshot's three minutes.
+    // Stream() steps both nodes by 0.025 s.
+    const long frames = std::lround(client->SnapshotAge() / 0.025);
+    EXPECT_GT(frames, 0);
+    BEHAVIOR::SRoundClock expected{3.0f, 0.0f, 0.0f};
+    for (long i = 0; i < frames; ++i)
+        BEHAVIOR::CountDown(expected, 0.025);
+    EXPECT_EQ(car->mFlags["Minutes"], expected.minutes);
+    EXPECT_EQ(car->mFlags["Seconds"], expected.seconds);
+    EXPECT_EQ(car->mFlags["Milliseconds"], expected.milliseconds);
     EXPECT_NE(gun->GetBehavior("TurretAssignTeam2"), nullptr);
     // A bonus turret that starts in a team holds no shares of it: the
     // host's team still holds it on the client.
