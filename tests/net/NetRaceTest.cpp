@@ -2,9 +2,11 @@
 // game on the test track, headless and on a driven clock, in a process of
 // its own: the object manager, the id manager, the team tables and the
 // physics engine are one per process, as on two machines. They talk over
-// real UDP on loopback ports the kernel hands out for this run, and step in
-// turn, each waiting for the other side's datagram of its last frame, so
-// the race is the same on every run however loaded the machine is.
+// real UDP on loopback ports the kernel hands out for this run (no
+// discovery; the host's announcements go to a loopback port the test
+// holds), and step in turn, each waiting until every datagram the other
+// side has sent is handled, so the race is the same on every run however
+// loaded the machine is.
 #include "NetTestSupport.h"
 
 #include "core/GameLevel.h"
@@ -30,7 +32,6 @@
 #include <bit>
 #include <cmath>
 #include <csignal>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <netinet/in.h>
@@ -52,9 +53,9 @@ constexpr const char* HostAddress = "127.0.0.1";
 // Real seconds either side waits for the other before it gives up.
 constexpr double PatienceSeconds = 30.0;
 
-// A UDP socket on a port the kernel chose on that address; the port stays
-// free for the next bind once the socket closes (or stays held, for the
-// sink below).
+// A UDP socket on a port the kernel chose on that address: held, it is the
+// sink of the host's announcements; closed, its port is free for an engine
+// (the kernel hands the next caller another).
 class CLoopbackSocket
 {
 public:
