@@ -141,11 +141,13 @@ e2e_namespace() {
 }
 
 # Games side by side: each in a copy of the runtime tree under
-# $pair_root/<side>, in a window titled "Tintrace <side>".
+# $pair_root/<side>, in a window titled "Tintrace <side>". A failure then
+# shows every side's log.
 e2e_pair_setup() {
   pair_root=$(mktemp -d)
   pids=()
   trap e2e_pair_cleanup EXIT
+  fail() { e2e_pair_fail "$@"; }
 }
 
 e2e_pair_cleanup() {
@@ -275,12 +277,54 @@ e2e_race_wait_applied() {
   local side=$1 i
   for i in $(seq 1 40); do
     sleep 3
-    e2e_pair_logged "$side" "Failed to" && e2e_pair_fail "the $side could not take the host's world"
+    e2e_pair_logged "$side" "! Disconnecting!" && e2e_pair_fail "the $side could not take the host's world"
     e2e_pair_console "$side" "rem mark-w$i" "coverage"
     sleep 0.5
     e2e_pair_after "$side" "mark-w$i" | grep -q 'Team 1:' && return 0
   done
   e2e_pair_fail "the $side never applied the host's world"
+}
+
+# e2e_race_car_position <side> <level> <car> <mark>: the car's position as
+# that side lists it now.
+e2e_race_car_position() {
+  e2e_pair_console "$1" "rem $4" "cmd \"$2/Game World/$3\" debug"
+  sleep 0.5
+  e2e_race_position_after "$1" "$4"
+}
+
+# e2e_race_expect_driven <side> <car> <key> <seconds> <mark>: holds the key
+# in that side's window; the car, as the host on the test track lists it,
+# must have moved meanwhile.
+e2e_race_expect_driven() {
+  local side=$1 car=$2 key=$3 before after
+  before=$(e2e_race_car_position host "Test Track" "$car" "$5-a")
+  e2e_pair_hold "$side" "$key" "$4"
+  after=$(e2e_race_car_position host "Test Track" "$car" "$5-b")
+  [ -n "$before" ] && [ -n "$after" ] || e2e_pair_fail "no position of $car on the host"
+  [ "$before" != "$after" ] || e2e_pair_fail "$car of the $side did not move on the host with $key held ($before)"
+}
+
+# e2e_race_host_and_client <runtime dir>: a host racing on the test track
+# and hosting, and a client that joined it on 127.0.0.1 and applied its
+# world; sets $car to the client's car.
+e2e_race_host_and_client() {
+  e2e_race_copy "$1" host "Test Track"
+  e2e_pair_launch host
+  sleep 1
+  [ -e "$pair_root/host/data/console/logfile.html" ] || { echo "SKIP: no console log"; exit 0; }
+  e2e_pair_console host 'cmd "Network" host'
+  e2e_pair_waitfor host "Hosting a network session"
+
+  e2e_race_copy "$1" client "Main Menu"
+  e2e_pair_launch client
+  sleep 1
+  e2e_pair_console client 'cmd "Network" join 127.0.0.1'
+  e2e_pair_waitfor client "Joined: 127.0.0.1" 60
+  e2e_pair_waitfor host "is now a network player" 100
+  car=$(e2e_race_car_of host 1)
+  [ -n "$car" ] || e2e_pair_fail "no car named for the client"
+  e2e_race_wait_applied client
 }
 
 # e2e_race_painted <checksum value>: "<vertices> <painted>" of a listed map.

@@ -21,8 +21,6 @@ E2E_NAMESPACE_TIMEOUT=540
 e2e_namespace "$0" "$@"
 
 e2e_pair_setup
-work=$pair_root
-fail() { e2e_pair_fail "$@"; }
 
 clients=(client1 client2 client3)
 loss_percent=5
@@ -67,21 +65,14 @@ link_client() {
 # four games share the machine).
 copy() {
   e2e_race_copy "$runtime" "$1" "$2"
-  sed -i 's/^RESOLUTION: \[.*\]/RESOLUTION: [320,240]/' "$work/$1/data/graphics/graphicsinit.dat"
-}
-
-# position <side> <car> <mark>: the car's position as that side lists it.
-position() {
-  e2e_pair_console "$1" "rem $3" "cmd \"Test Track/Game World/$2\" debug"
-  sleep 0.5
-  e2e_race_position_after "$1" "$3"
+  sed -i 's/^RESOLUTION: \[.*\]/RESOLUTION: [320,240]/' "$pair_root/$1/data/graphics/graphicsinit.dat"
 }
 
 started=$(date +%s)
 copy host "Test Track"
 e2e_pair_launch host
 sleep 1
-[ -e "$work/host/data/console/logfile.html" ] || { echo "SKIP: no console log"; exit 0; }
+[ -e "$pair_root/host/data/console/logfile.html" ] || { echo "SKIP: no console log"; exit 0; }
 # A round long enough for the joins and the race (the clients take the
 # host's time with its world).
 e2e_pair_console host "cmd $host_car flag \"Minutes\" 9" 'cmd "Network" host'
@@ -139,11 +130,7 @@ while [ $(($(date +%s) - joined)) -lt "$race_seconds" ]; do
     eval "car=\$car_$n"
     key=Up
     [ $((drives % 2)) -eq 1 ] && key=Down
-    before=$(position host "$car" "mark-$side-$drives-a")
-    e2e_pair_hold "$side" "$key" 2.5
-    after=$(position host "$car" "mark-$side-$drives-b")
-    [ -n "$before" ] && [ -n "$after" ] || fail "no position of $car on the host"
-    [ "$before" != "$after" ] || fail "$car of $side did not move on the host with $key held ($before)"
+    e2e_race_expect_driven "$side" "$car" "$key" 2.5 "mark-$side-$drives"
   done
   drives=$((drives + 1))
 done

@@ -13,28 +13,11 @@ source "$(dirname "$0")/common.bash"
 e2e_namespace "$0" "$@"
 
 e2e_pair_setup
-work=$pair_root
-fail() { e2e_pair_fail "$@"; }
 
 host_paint='"Test Track/Game World/Paint Map/TrackPaint"'
 client_paint='"Test TrackNet/Game World/Paint Map/TrackPaint"'
 
-e2e_race_copy "$runtime" host "Test Track"
-e2e_pair_launch host
-sleep 1
-[ -e "$work/host/data/console/logfile.html" ] || { echo "SKIP: no console log"; exit 0; }
-e2e_pair_console host 'cmd "Network" host'
-e2e_pair_waitfor host "Hosting a network session"
-
-e2e_race_copy "$runtime" client "Main Menu"
-e2e_pair_launch client
-sleep 1
-e2e_pair_console client 'cmd "Network" join 127.0.0.1'
-e2e_pair_waitfor client "Joined: 127.0.0.1" 60
-e2e_pair_waitfor host "is now a network player" 100
-car=$(e2e_race_car_of host 1)
-[ -n "$car" ] || fail "no car named for the client"
-e2e_race_wait_applied client
+e2e_race_host_and_client "$runtime"
 
 # The host's teams and paint, listed on both sides.
 e2e_pair_console host "rem mark-a" "coverage" "cmd $host_paint checksum"
@@ -56,15 +39,7 @@ diff=$((hp > cp ? hp - cp : cp - hp))
   fail "teams differ: host [$(e2e_race_teams_after host mark-a)] client [$(e2e_race_teams_after client mark-a)]"
 
 # The client's car drives from the client's keys, on the host.
-e2e_pair_console host "rem mark-b" "cmd \"Test Track/Game World/$car\" debug"
-sleep 0.5
-before=$(e2e_race_position_after host mark-b)
-e2e_pair_hold client Up 3
-e2e_pair_console host "rem mark-c" "cmd \"Test Track/Game World/$car\" debug"
-sleep 0.5
-moved=$(e2e_race_position_after host mark-c)
-[ -n "$before" ] && [ -n "$moved" ] || fail "no position of $car on the host"
-[ "$before" != "$moved" ] || fail "the client's car did not move on the host ($before)"
+e2e_race_expect_driven client "$car" Up 3 mark-drive
 
 # Paint laid by the host's own car reaches the client's map.
 e2e_pair_hold host Up 3
