@@ -3,9 +3,11 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 # make fuzz: every fuzz target (or those in FUZZ_TARGETS) for FUZZ_TIME
-# seconds, FUZZ_JOBS at a time; findings stay in $(BUILD)/fuzz/<target>/crashes.
+# seconds, FUZZ_JOBS at a time, each in FUZZ_FORK worker processes; findings
+# stay in $(BUILD)/fuzz/<target>/crashes.
 FUZZ_TIME    ?= 600
 FUZZ_JOBS    ?= 4
+FUZZ_FORK    ?= 1
 FUZZ_TARGETS ?=
 
 .PHONY: run test deps build build-asan unit-asan bench fuzz
@@ -36,4 +38,4 @@ bench:
 	./scripts/run-benchmarks $(BUILD)
 
 fuzz: build
-	./scripts/run-fuzz $(BUILD) --long $(FUZZ_TIME) --jobs $(FUZZ_JOBS) $(FUZZ_TARGETS)
+	./scripts/run-fuzz $(BUILD) --long $(FUZZ_TIME) --jobs $(FUZZ_JOBS) --fork $(FUZZ_FORK) $(FUZZ_TARGETS)

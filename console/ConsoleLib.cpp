@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
+#include <vector>
 
 namespace CONSOLE
 {
@@ -19,6 +21,46 @@ namespace
 // Shift alone and Ctrl alone: a combination of modifiers means neither.
 bool ShiftAlone() { return ModifierState() == PLATFORM::MOD_SHIFT; }
 bool CtrlAlone() { return ModifierState() == PLATFORM::MOD_CTRL; }
+
+// Where the tags of a line close, found in one pass, so that a line of many
+// '<' costs no more to show than its length (searching the rest of the line
+// for each tag's '>' and closing tag made a long one take seconds).
+class STagIndex
+{
+public:
+    explicit STagIndex(std::string_view text)
+    {
+        if (text.find('<') == std::string_view::npos)
+            return;
+        mNextGreater.assign(text.size() + 1, std::string_view::npos);
+        for (std::size_t i = text.size(); i-- > 0;)
+            mNextGreater[i] = text[i] == '>' ? i : mNextGreater[i + 1];
+        for (std::size_t at = text.find("</"); at != std::string_view::npos; at = text.find("</", at + 1))
+        {
+            const std::size_t close = mNextGreater[at + 2];
+            if (close != std::string_view::npos && close - at - 2 <= MaxTagName)
+                mLastClosing[text.substr(at + 2, close - at - 2)] = at;
+        }
+    }
+
+    // The first '>' after the '<' at `open`, or npos.
+    std::size_t NextClose(std::size_t open) const { return mNextGreater[open + 1]; }
+
+    // Whether "</name>" starts somewhere after `after`.
+    bool ClosedAfter(std::string_view name, std::size_t after) const
+    {
+        if (name.size() > MaxTagName)
+            return false;
+        const auto found = mLastClosing.find(name);
+        return found != mLastClosing.end() && found->second > after;
+    }
+
+private:
+    // Longer names are shown as text: no markup of the game's is near it.
+    static constexpr std::size_t MaxTagName = 64;
+    std::vector<std::size_t> mNextGreater;
+    std::unordered_map<std::string_view, std::size_t> mLastClosing;
+};
 }
 
 CConsoleLib::CConsoleLib() : mConsoleKey("cons_consoleKey", 96, VAR_PERSISTENT), mEnableLog("cons_enablelog", 1, VAR_PERSISTENT)
@@ -260,6 +302,7 @@ void CConsoleLib::AddNotice(const std::string& text)
 
 std::string CConsoleLib::DisplayText(std::string_view text)
 {
+    const STagIndex tags(text);
     std::string out;
     for (std::size_t i = 0; i < text.size() && out.size() < static_cast<std::size_t>(MaxLineLength);)
     {
@@ -272,18 +315,12 @@ std::string CConsoleLib::DisplayText(std::string_view text)
         }
         if (c == '<')
         {
-            const std::size_t close = text.find('>', i);
-            if (close != std::string_view::npos && close > i)
+            const std::size_t close = tags.NextClose(i);
+            if (close != std::string_view::npos)
             {
                 const bool closing = text[close - 1] == '/' || (i + 1 < text.size() && text[i + 1] == '/');
-                if (closing)
-                {
-                    i = close + 1;
-                    continue;
-                }
-                const std::string_view name = text.substr(i + 1, close - i - 1);
-                const std::string pair = "</" + std::string(name) + ">";
-                if (text.find(pair, close + 1) != std::string_view::npos)
+                // An opening tag is hidden only when its closing tag follows.
+                if (closing || tags.ClosedAfter(text.substr(i + 1, close - i - 1), close))
                 {
                     i = close + 1;
                     continue;

@@ -184,13 +184,17 @@ GRAPHICS::COHeightMap* PaintSurface(CBaseObject* paintMap)
 void FlattenPaint(const GRAPHICS::COHeightMap& map, std::vector<float>& colours, std::vector<float>& heights)
 {
     const size_t vertices = std::min(map.mVertices.size(), map.mColors.size());
-    colours.reserve(vertices * 4);
-    heights.reserve(vertices);
+    colours.resize(vertices * 4);
+    heights.resize(vertices);
     for (size_t v = 0; v < vertices; ++v)
     {
         const MATH::SVector4<float>& c = map.mColors[v];
-        colours.insert(colours.end(), {c.x, c.y, c.z, c.w});
-        heights.push_back(map.mVertices[v].y);
+        float* out = &colours[v * 4];
+        out[0] = c.x;
+        out[1] = c.y;
+        out[2] = c.z;
+        out[3] = c.w;
+        heights[v] = map.mVertices[v].y;
     }
 }
 
@@ -576,12 +580,12 @@ void ReceivePaintMap(CBaseObject* paintMap)
             Line("no paint map; its chunks are skipped");
         return;
     }
+    if (count < 0 && chunks.empty())
+        return;
     const size_t vertices = std::min(map->mVertices.size(), map->mColors.size());
     std::vector<float> colours, heights;
     FlattenPaint(*map, colours, heights);
     std::string error;
-    if (count < 0 && chunks.empty())
-        return;
     const bool applied = CPaintMapReceiver(vertices).Apply(count, std::move(chunks), colours, heights, error);
     if (!error.empty())
         Line(error);

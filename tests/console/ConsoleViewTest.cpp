@@ -1,5 +1,7 @@
 #include "ConsoleTestSupport.h"
 
+#include <chrono>
+
 using namespace CONSOLE;
 using namespace CONSOLETEST;
 
@@ -103,10 +105,33 @@ TEST_F(ConsoleView, DisplayTextRemovesTagsAndExpandsTabs)
         {"x</b>y<br/>z", "xyz"},
         {"<b>bold</B>", "<b>bold"},
         {"a\tb", "a     b"},
+        {"<i>one</b>two</i>", "onetwo"},
+        {"</i>x<i>", "x<i>"},
+        {"<<b>x</b>", "<x"},
+        {"<a<b>c</a<b>", "c"},
+        {"<b>x</b><b>y", "x<b>y"},
+        {"<b>x<b>y</b>", "xy"},
+        {"<b</b>", "<b"},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(CConsoleLib::DisplayText(c.text), c.shown) << c.text;
     EXPECT_EQ(CConsoleLib::DisplayText(std::string(400, '\t')).size(), 1024u);
+    // Tag names beyond 64 characters are text.
+    const std::string longName(65, 'n');
+    const std::string longTag = "<" + longName + ">x</" + longName + ">";
+    EXPECT_EQ(CConsoleLib::DisplayText(longTag), "<" + longName + ">x");
+}
+
+TEST_F(ConsoleView, DisplayTextOfALineOfManyTagsTakesNoLongerThanItsLength)
+{
+    // Each '<' once searched the rest of the line for its '>' and its
+    // closing tag: thousands of such lines, as a looping alias prints them,
+    // held the game for seconds.
+    const std::string line = std::string(1000, '<') + ">" + std::string(1000, '<') + "/x>";
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 2000; ++i)
+        CConsoleLib::DisplayText(line);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST_F(ConsoleView, NoticesKeepTheTenNewestForTheirLifetime)

@@ -34,3 +34,4 @@ tintrace_fuzz_target(ai_settings AISettingsFuzz.cpp SEEDS data/ai/aisettings.txt
 tintrace_fuzz_target(racing_line RacingLineFuzz.cpp SEEDS data/ai/trackline.txt ${seeds}/racing_line/* MAX_LEN 8192)
 tintrace_fuzz_target(credits CreditsFuzz.cpp SEEDS data/credits.txt)
 tintrace_fuzz_target(options_settings OptionsSettingsFuzz.cpp SEEDS ${seeds}/options/*)
+tintrace_fuzz_target(join_snapshot JoinSnapshotFuzz.cpp SEEDS ${seeds}/join_snapshot/* MAX_LEN 2048)
