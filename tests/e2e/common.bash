@@ -331,14 +331,20 @@ e2e_race_host_and_client() {
 e2e_race_painted() { echo "$1" | sed 's/.* over \([0-9]*\) vertices, \([0-9]*\) painted/\1 \2/'; }
 
 # e2e_pair_quit <side>: quits that side's game from its console; it must end
-# by itself with status 0.
+# by itself with status 0. A "quit" that never reached the console (its
+# line is not in the log: a key lost while another window went away) is
+# typed again.
 e2e_pair_quit() {
-  local side=$1 pid status
+  local side=$1 pid status tenth
   eval "pid=\$${side}_pid"
-  e2e_pair_console "$side" quit
-  for _ in $(seq 1 150); do
+  for _try in 1 2 3; do
+    e2e_pair_console "$side" quit
+    for tenth in $(seq 1 150); do
+      kill -0 "$pid" 2>/dev/null || break
+      e2e_pair_logged "$side" "]quit" || [ "$tenth" -lt 30 ] || break
+      sleep 0.1
+    done
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
   done
   kill -0 "$pid" 2>/dev/null && e2e_pair_fail "quit did not end the $side"
   wait "$pid"; status=$?
