@@ -331,14 +331,20 @@ e2e_race_host_and_client() {
 e2e_race_painted() { echo "$1" | sed 's/.* over \([0-9]*\) vertices, \([0-9]*\) painted/\1 \2/'; }
 
 # e2e_pair_quit <side>: quits that side's game from its console; it must end
-# by itself with status 0. A "quit" that never reached the console (its
-# line is not in the log: a key lost while another window went away) is
-# typed again.
+# by itself with status 0. Nothing is typed after the "quit": a key sent to
+# a window that is going away reaches whichever window takes the focus next
+# (the windows lie on top of each other), and a stray console key would
+# leave that game's console the other way round. A "quit" that never reached
+# the console (its line is not in the log) is typed again.
 e2e_pair_quit() {
-  local side=$1 pid status tenth
-  eval "pid=\$${side}_pid"
+  local side=$1 pid win status tenth
+  eval "pid=\$${side}_pid win=\$${side}_win"
   for _try in 1 2 3; do
-    e2e_pair_console "$side" quit
+    xdotool windowfocus --sync "$win" 2>/dev/null
+    xdotool key --window "$win" grave 2>/dev/null
+    sleep 0.2
+    xdotool type --window "$win" --delay 5 quit 2>/dev/null
+    xdotool key --window "$win" Return 2>/dev/null
     for tenth in $(seq 1 150); do
       kill -0 "$pid" 2>/dev/null || break
       e2e_pair_logged "$side" "]quit" || [ "$tenth" -lt 30 ] || break
