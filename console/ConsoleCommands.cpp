@@ -351,6 +351,7 @@ bool CConsoleCommandManager::ExecuteLine(std::string_view line)
         if (gConsoleAliases)
             gConsoleAliases->mDepth = 0;
         mAliasExpansions = 0;
+        mPiecesRun = 0;
     }
     const std::string text(line.substr(0, MaxLineLength));
     if (text.empty())
@@ -420,7 +421,7 @@ bool CConsoleCommandManager::RunStatement(std::string_view statement)
 bool CConsoleCommandManager::RunPiece(std::string_view rawPiece, bool& handled)
 {
     std::string_view piece = SkipBlanks(rawPiece);
-    if (piece.empty())
+    if (piece.empty() || !CountPiece())
         return false;
     mRecordPiece = true;
     if (gConsole)
@@ -476,6 +477,19 @@ bool CConsoleCommandManager::RunPiece(std::string_view rawPiece, bool& handled)
     return true;
 }
 
+bool CConsoleCommandManager::CountPiece()
+{
+    // Each script line has an alias budget of its own, so scripts that run
+    // scripts (through aliases, or recorded from a looping alias) could
+    // otherwise multiply one typed line into hours of work.
+    if (mPiecesRun > PieceLimit)
+        return false;
+    if (++mPiecesRun <= PieceLimit)
+        return true;
+    PrintShown("^5WARNING: this line ran too many commands; the rest of it was skipped.");
+    return false;
+}
+
 bool CConsoleCommandManager::SetVariableFromWords(const std::vector<std::string>& words)
 {
     SConsoleVariable* v = gConsoleVariables->Find(words[0].c_str());
@@ -523,7 +537,7 @@ void CConsoleCommandManager::AddHistory(std::string_view line)
 {
     mHistory.emplace_back(line.substr(0, MaxLineLength));
     if (mHistory.size() > static_cast<std::size_t>(HistoryLimit))
-        mHistory.erase(mHistory.begin());
+        mHistory.pop_front();
 }
 
 const char* CConsoleCommandManager::GetHistory(int i) const
@@ -638,6 +652,8 @@ bool CConsoleCommandManager::LoadScript(const char* file)
         }
         mAliasExpansions = 0;
         ExecuteLine(line);
+        if (mPiecesRun > PieceLimit)
+            break;
     }
     mAliasExpansions = outerExpansions;
     mRunningScripts.pop_back();

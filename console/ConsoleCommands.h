@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ public:
     static constexpr int ScriptNestingLimit = 8;        // scripts running inside scripts
     static constexpr int AliasDepthLimit = 16;          // nested alias expansions
     static constexpr int AliasExpansionLimit = 256;     // alias expansions for one typed or script line
+    static constexpr int PieceLimit = 16384;            // pieces one typed line runs, its scripts' included
 
     CConsoleCommandManager(); // registers the built-in commands
     ~CConsoleCommandManager() = default;
@@ -81,17 +83,19 @@ public:
 private:
     bool RunStatement(std::string_view statement);
     bool RunPiece(std::string_view piece, bool& handled);
+    bool CountPiece();
     bool RunAlias(const std::string& value, const std::vector<std::string>& words);
     bool SetVariableFromWords(const std::vector<std::string>& words);
 
     std::vector<SConsoleCommand> mCommands; // newest first
-    std::vector<std::string> mHistory;      // newest last
+    std::deque<std::string> mHistory;       // newest last
     bool mPiped = false;
     std::vector<std::string>* mCollection = nullptr;
     bool mEcho = true;
     bool mHistoryEnabled = true;
     int mExecuteDepth = 0;
     int mAliasExpansions = 0;
+    int mPiecesRun = 0;
 
     std::string mScript;
     bool mScriptStarted = false;

@@ -327,8 +327,10 @@ std::string CConsoleLib::DisplayText(std::string_view text)
                 }
             }
         }
-        out.push_back(c);
-        ++i;
+        // Up to the next tab or tag as one piece.
+        const std::size_t end = std::min(text.find_first_of("<\t", i + 1), text.size());
+        out.append(text.substr(i, std::min(end - i, static_cast<std::size_t>(MaxLineLength) - out.size())));
+        i = end;
     }
     if (out.size() > static_cast<std::size_t>(MaxLineLength))
         out.resize(MaxLineLength);

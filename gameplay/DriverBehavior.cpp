@@ -149,10 +149,14 @@ void RunClient(CDriverBehavior& driver, CWorldObject& car, std::uint32_t id, con
         m.Add(PackControls(Controls(driver)));
         CORE::SendGameMessage(m);
     }
-    PaintUnderCar(car, colour);
+    // The host's pose first, then the paint: the host painted exactly where
+    // it sent the car, and so the copy paints the same vertices by the same
+    // amounts; painting first would lay it one frame late, wherever this
+    // side's physics had moved the copy meanwhile.
     CORE::SGameMessage m;
     while (CORE::ReceiveGameMessage(id, CORE::MSG_OBJECT_STATE, m))
         ApplyPoseMessage(car, m);
+    PaintUnderCar(car, colour);
     while (CORE::ReceiveGameMessage(id, CORE::MSG_PLAYER_ASSIGNMENT, m))
     {
         const double value = m.Value(1);

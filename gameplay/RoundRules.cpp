@@ -26,6 +26,22 @@ bool CountDown(SRoundClock& clock, double dt)
     return true;
 }
 
+bool CountDownFor(SRoundClock& clock, double seconds, double frame)
+{
+    if (!(frame > 0.0))
+        return true;
+    // What sums of frame times leave over by rounding is no frame of its own.
+    const double slack = frame * 1e-6;
+    while (seconds > slack)
+    {
+        const double dt = seconds > frame - slack ? frame : seconds;
+        if (!CountDown(clock, dt))
+            return false;
+        seconds -= dt;
+    }
+    return true;
+}
+
 bool StepRaceEndDelay(double& delay, double dt, bool decided)
 {
     if (!decided)

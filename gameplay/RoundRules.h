@@ -18,6 +18,10 @@ struct SRoundClock
 // One frame of the countdown. False, with the clock unchanged, once the
 // count passes below 0:00:000: the round is over.
 bool CountDown(SRoundClock& clock, double dt);
+// The countdown over `seconds` of play, frame by frame in frames of
+// `frame` seconds (the last one shorter), as the round timer counts them.
+// False once the round is over, with the clock at its last time.
+bool CountDownFor(SRoundClock& clock, double seconds, double frame);
 
 // One frame of the end-of-race delay, which counts from the moment the race
 // is decided. True in the frame the game should go back to the menu (the

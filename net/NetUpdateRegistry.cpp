@@ -2,6 +2,7 @@
 
 #include "core/BehaviorRegistry.h"
 #include "core/CurrentLevel.h"
+#include "core/GameTimer.h"
 #include "core/IDManager.h"
 #include "core/ObjectLinks.h"
 #include "core/ObjectManager.h"
@@ -9,6 +10,7 @@
 #include "gameplay/DriverBehavior.h"
 #include "gameplay/Effects.h"
 #include "gameplay/MainTurretBehavior.h"
+#include "gameplay/RoundRules.h"
 #include "gameplay/PowerupBehavior.h"
 #include "gameplay/Teams.h"
 #include "gameplay/TurretBehavior.h"
@@ -155,7 +157,13 @@ bool ValidTeam(std::uint8_t team)
 void ApplyTurretAlignment(CWorldObject* object, BEHAVIOR::CTurretBehavior* turret, const std::vector<float>& shares,
                           float step, std::uint8_t team)
 {
-    const int above = turret->SetAlignment(shares);
+    int above = turret->SetAlignment(shares);
+    // No share above one half does not make a turret neutral: a bonus
+    // turret that starts in a team has no shares at all, and a turret that
+    // several teams paint keeps its team below one half. The host's team
+    // byte says which team holds it then.
+    if (!BEHAVIOR::IsTeam(above) && BEHAVIOR::IsTeam(team))
+        above = team;
     if (std::isfinite(step))
         turret->SetHitRate(step);
     if (ValidTeam(team))
@@ -626,6 +634,12 @@ bool ProcessWorldUpdate()
 
     ReceivePaintMap(level ? level->mPaintMap : nullptr);
 
+    // The host's round went on while the snapshot was on its way (the paint
+    // map alone is a few hundred packets, one a flush): the client's clock
+    // starts as far on, or its round would end that much after the host's.
+    BEHAVIOR::SRoundClock clock{world.minutes, world.seconds, world.milliseconds};
+    BEHAVIOR::CountDownFor(clock, network->SnapshotAge(), TIMER::CGameTimer::MAX_FRAME_TIME);
+
     CNetMessage header;
     while (network->ReceiveMessage(WorldStateId, header, MSG_WORLD_OBJECT))
     {
@@ -642,9 +656,9 @@ bool ProcessWorldUpdate()
         {
         case WORLD_KIND_RACER:
             ReceiveRacerNetUpdate(object);
-            object->mFlags["Minutes"] = world.minutes;
-            object->mFlags["Seconds"] = world.seconds;
-            object->mFlags["Milliseconds"] = world.milliseconds;
+            object->mFlags["Minutes"] = clock.minutes;
+            object->mFlags["Seconds"] = clock.seconds;
+            object->mFlags["Milliseconds"] = clock.milliseconds;
             break;
         case WORLD_KIND_MAIN_TURRET:
             ReceiveMainTurretNetUpdate(object);

@@ -38,6 +38,7 @@ public:
     void SetState(int state) { mEngine->SetState(state); }
     bool IsFinishedLoading() const { return mEngine->IsFinishedLoading(); }
     void FinishedLoading(bool done) { mEngine->FinishedLoading(done); }
+    double SnapshotAge() const { return mEngine->SnapshotAge(); }
     bool ReceiveMessage(int objectId, CNetMessage& out, int type) { return mEngine->PopMessage(objectId, out, type); }
     bool HasMessage(int objectId, int type) const { return mEngine->HasMessage(objectId, type); }
     int ServerCount() const { return mEngine->ServerCount(); }

@@ -236,7 +236,11 @@ void CNetworkEngine::ClientSessionSteps()
     CNetMessage message;
     while (PopMessage(ID::SESSION_ID, message, MSG_SNAPSHOT_BEGIN))
         if (mState == SESSION_JOINING)
+        {
             mState = SESSION_SNAPSHOT_BEGUN;
+            mSnapshotBegun = true;
+            mSnapshotBegunAt = mClock;
+        }
 
     while (PopMessage(ID::SESSION_ID, message, AnyMessageType))
     {
@@ -681,6 +685,7 @@ void CNetworkEngine::Disconnect()
         mPeers.clear();
     }
     mClock = 0.0;
+    mSnapshotBegun = false;
     mOutgoing.clear();
     mOutgoingStates.clear();
     {

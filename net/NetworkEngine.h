@@ -170,6 +170,9 @@ public:
     void FinishedLoading(bool done) { mFinishedLoading = done; }
     // The engine clock: seconds of game time since the session began.
     double Clock() const { return mClock; }
+    // Client: seconds of the engine clock since the host's snapshot began
+    // to arrive; 0 before it has.
+    double SnapshotAge() const { return mSnapshotBegun ? mClock - mSnapshotBegunAt : 0.0; }
 
     int ClientCount() const;
     int ServerCount() const;
@@ -291,6 +294,8 @@ private:
     std::unique_ptr<SReceiveContext> mDiscovery;
     bool mDiscoveryStarted = false;
 
+    bool mSnapshotBegun = false;
+    double mSnapshotBegunAt = 0.0;
     double mFlushTime = 0.0;
     double mAnnounceTime = 0.0;
     double mPruneTime = 0.0;

@@ -1,5 +1,6 @@
 #include "platform/GLWindow.h"
 
+#include "platform/DisplayConnection.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
 
@@ -76,6 +77,7 @@ std::unique_ptr<CGLWindow> CGLWindow::Open(const std::string& title, WNDPROC pro
         error = std::string("Cannot create the window: ") + SDL_GetError();
         return nullptr;
     }
+    WatchDisplayConnection(w->mWindow);
 
     if (fullscreen)
     {
@@ -157,8 +159,14 @@ CGLWindow::~CGLWindow()
     }
     if (mWindow)
         SDL_DestroyWindow(mWindow);
-    if (mVideoInit)
+    // Closing SDL's video closes its connections to the display. SDL keeps a
+    // second one of its own, out of reach of the watch, which notices a lost
+    // server only there and would have Xlib end the process from inside the
+    // close; the program ends right after a lost display, so both stay open.
+    if (mVideoInit && !DisplayConnectionLost())
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (mWindow)
+        UnwatchDisplayConnection();
 }
 
 void CGLWindow::DrawableSize(int& width, int& height) const

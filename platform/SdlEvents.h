@@ -6,6 +6,7 @@ namespace PLATFORM
 {
 // The message pump's event source over SDL (see SetEventSource): the next
 // pending SDL event; false when there is none or SDL's events are not
-// started.
+// started. A lost display (DisplayConnection.h) comes out as one SDL_QUIT,
+// and nothing after it.
 bool PollSdlEvent(SDL_Event& event);
 }

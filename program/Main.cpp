@@ -1,6 +1,7 @@
 #include "core/BaseObject.h"
 #include "core/EngineLinks.h"
 #include "core/ObjectManager.h"
+#include "platform/DisplayConnection.h"
 #include "platform/base/DataPath.h"
 #include "program/EngineWiring.h"
 
@@ -52,5 +53,7 @@ int main()
     }
     DebugLine("----");
     delete CObjectManager::sManager;
-    return 0;
+    // The shutdown ran in full, but a game whose display went away did not
+    // end by choice.
+    return PLATFORM::DisplayConnectionLost() ? 1 : 0;
 }

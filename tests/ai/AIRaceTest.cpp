@@ -11,11 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <regex>
-#include <sstream>
 #include <thread>
 
 namespace
@@ -34,14 +30,7 @@ class AIRaceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::filesystem::copy(TT_RUNTIME_DIR, mDir.Path(), std::filesystem::copy_options::recursive |
-                                                                std::filesystem::copy_options::overwrite_existing);
-        std::ifstream in("data/setup.dat");
-        std::stringstream text;
-        text << in.rdbuf();
-        in.close();
-        std::ofstream("data/setup.dat")
-            << std::regex_replace(text.str(), std::regex("FIRST LEVEL: \\[[^\\]]*\\]"), "FIRST LEVEL: [Test Track]");
+        CopyRuntimeTree(mDir.Path(), "Test Track");
         PLATFORM::SetClock(&mClock);
         CObjectManager::SOptions headless;
         headless.createWindow = false;

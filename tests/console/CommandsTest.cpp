@@ -254,6 +254,33 @@ TEST_F(ConsoleCommands, EachScriptLineHasItsOwnExpansionBudget)
     EXPECT_EQ(gCalls.size(), 1u);
 }
 
+TEST_F(ConsoleCommands, ScriptsRunningScriptsStopAtTheLinesCommandBudget)
+{
+    // Eight scripts of ten lines, each line running the next script through
+    // an alias: ten to the eighth commands for one typed line without a
+    // bound on the whole line.
+    Run("echo off");
+    for (int level = 0; level < 8; ++level)
+    {
+        const std::string next = std::to_string(level + 1);
+        gConsoleAliases->AddAlias(("run" + next).c_str(), ("loadscript level" + next + ".txt").c_str());
+        std::string lines;
+        for (int i = 0; i < 10; ++i)
+            lines += level == 7 ? "one\n" : "run" + std::to_string(level + 2) + "\n";
+        WriteFile("level" + next + ".txt", lines);
+    }
+    gCalls.clear();
+    const auto printed = Run("run1");
+    EXPECT_TRUE(Contains(printed, "^5WARNING: this line ran too many commands; the rest of it was skipped."));
+    EXPECT_GT(gCalls.size(), 1000u);
+    EXPECT_LT(gCalls.size(), static_cast<std::size_t>(CConsoleCommandManager::PieceLimit));
+
+    // The next typed line has the whole budget again.
+    gCalls.clear();
+    Run("one");
+    EXPECT_EQ(gCalls.size(), 1u);
+}
+
 TEST_F(ConsoleCommands, ScriptBufferStopsWhenFull)
 {
     Run("echo off");

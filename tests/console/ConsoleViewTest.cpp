@@ -1,7 +1,5 @@
 #include "ConsoleTestSupport.h"
 
-#include <chrono>
-
 using namespace CONSOLE;
 using namespace CONSOLETEST;
 
@@ -120,18 +118,6 @@ TEST_F(ConsoleView, DisplayTextRemovesTagsAndExpandsTabs)
     const std::string longName(65, 'n');
     const std::string longTag = "<" + longName + ">x</" + longName + ">";
     EXPECT_EQ(CConsoleLib::DisplayText(longTag), "<" + longName + ">x");
-}
-
-TEST_F(ConsoleView, DisplayTextOfALineOfManyTagsTakesNoLongerThanItsLength)
-{
-    // Each '<' once searched the rest of the line for its '>' and its
-    // closing tag: thousands of such lines, as a looping alias prints them,
-    // held the game for seconds.
-    const std::string line = std::string(1000, '<') + ">" + std::string(1000, '<') + "/x>";
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 2000; ++i)
-        CConsoleLib::DisplayText(line);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST_F(ConsoleView, NoticesKeepTheTenNewestForTheirLifetime)

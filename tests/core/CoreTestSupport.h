@@ -3,6 +3,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -49,3 +52,24 @@ public:
 private:
     std::filesystem::path mPath, mOld;
 };
+
+// Replaces every match of `pattern` in a text file by `replacement`.
+inline void ReplaceInFile(const std::filesystem::path& path, const std::string& pattern,
+                          const std::string& replacement)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::ofstream(path) << std::regex_replace(text.str(), std::regex(pattern), replacement);
+}
+
+#ifdef TT_RUNTIME_DIR
+// A copy of the game's runtime tree in `to` that starts at `firstLevel`.
+inline void CopyRuntimeTree(const std::filesystem::path& to, const std::string& firstLevel)
+{
+    std::filesystem::copy(TT_RUNTIME_DIR, to,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    ReplaceInFile(to / "data/setup.dat", "FIRST LEVEL: \\[[^\\]]*\\]", "FIRST LEVEL: [" + firstLevel + "]");
+}
+#endif

@@ -85,12 +85,13 @@ e2e_wait_exit() {
   ! kill -0 "$game" 2>/dev/null
 }
 
-# e2e_expect_clean_exit: the game ended with status 0 and no leak report.
+# e2e_expect_clean_exit [status]: the game ended with that status (0 when
+# not given) and no leak report.
 e2e_expect_clean_exit() {
-  local status
+  local status expected=${1:-0}
   wait "$game"; status=$?
   game=
-  [ "$status" -eq 0 ] || fail "exit status $status"
+  [ "$status" -eq "$expected" ] || fail "exit status $status"
   [ -e "$work/MEMORYLEAKS.txt" ] && fail "leak report: $(cat "$work/MEMORYLEAKS.txt")"
   return 0
 }
@@ -108,6 +109,24 @@ e2e_console() {
   xdotool key --window "$win" grave 2>/dev/null
   sleep 0.2
   xdotool windowfocus --sync "$win" 2>/dev/null
+}
+
+# e2e_wait_listed <text> [tries]: lists the round in the console of the game
+# in $win (its log in $work) about once a second until a listing holds the
+# text: a track's pads are listed once it has loaded, and on a joining client
+# once the host's world is in. False when none does.
+e2e_list_count=0
+e2e_wait_listed() {
+  local mark
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  for _ in $(seq 1 "${2:-30}"); do
+    e2e_list_count=$((e2e_list_count + 1))
+    mark="listing-$e2e_list_count-mark"
+    e2e_console "rem $mark" "round"
+    e2e_log_after "$mark" | grep -q "$1" && return 0
+    sleep 1
+  done
+  return 1
 }
 
 # e2e_log_text: the console's HTML log as plain text.

@@ -213,6 +213,29 @@ TEST_F(DriverLevel, ClientFollowsTheHostsPoseAndSendsOnlyItsOwnControls)
     EXPECT_FLOAT_EQ(r.At(2, 0), -1.0f);
 }
 
+TEST_F(DriverLevel, AClientsCopyPaintsWhereTheHostsPosePutsIt)
+{
+    CDrivenClock clock(0.02);
+    CFakeNetworkLink net(CORE::TNetworkRole::Client);
+    SDrivenCar* other = Car(ID::ID_AI_PLAYER, V3(80, 8, 80));
+    // The host painted where it sent the car; the copy paints there too, in
+    // the same frame, and not where it stood before the pose came.
+    net.Deliver(other->id, Message(CORE::MSG_OBJECT_STATE, {double(other->id), -80, 5, -80, 1, 0, 0, 0, 1, 0}));
+    Frame();
+    auto* paint = MANAGER::PaintMap<GRAPHICS::COHeightMap>(mLevel);
+    ASSERT_NE(paint, nullptr);
+    auto amountNear = [&](float x, float z) {
+        size_t nearest = 0;
+        for (size_t v = 0; v < paint->mVertices.size(); ++v)
+            if (std::hypot(paint->mVertices[v].x - x, paint->mVertices[v].z - z) <
+                std::hypot(paint->mVertices[nearest].x - x, paint->mVertices[nearest].z - z))
+                nearest = v;
+        return paint->mColors[nearest].w;
+    };
+    // The test level's paint map has a vertex at each corner only.
+    EXPECT_GT(amountNear(-100, -100), 4 * amountNear(100, 100));
+}
+
 TEST_F(DriverLevel, AnUpsideDownCarWaitsToBeRightedWhileThereIsNoCamera)
 {
     CDrivenClock clock(0.025);

@@ -5,6 +5,7 @@
 #include "NetTestSupport.h"
 
 #include "core/BehaviorRegistry.h"
+#include "gameplay/RoundRules.h"
 #include "net/NetUpdateRegistry.h"
 #include "net/Network.h"
 #include "net/WorldBlobs.h"
@@ -32,6 +33,8 @@ std::string Objects()
            Line("Rival", "300,0,0", "Car", "AIPlayerGetID/PlayerFlagsInit/PlayerAssignTeam2/PlayerBehavior",
                 "RacerNetUpdate") +
            Line("Gun", "0,20,0", "Turret", "TurretAcquireID/TurretAssignTeam2/MainTurret", "MainTurretNetUpdate") +
+           Line("Bonus", "0,20,90", "Turret", "TurretAcquireID/TurretAssignTeam2/FireRateBonusTurret",
+                "BonusTurretNetUpdate") +
            Line("Pad", "50,0,0", "PowerupPad", "GetID/RainPowerup", "PowerupNetUpdate");
 }
 
@@ -130,7 +133,7 @@ TEST_F(WorldUpdates, TheClientRebuildsTheHostsRace)
 
     Stream();
     ASSERT_FALSE(testing::Test::HasFatalFailure());
-    for (const char* name : {"Car", "Rival", "Gun", "Pad"})
+    for (const char* name : {"Car", "Rival", "Gun", "Bonus", "Pad"})
         TakeAway(name);
     BEHAVIOR::ResetTeams();
     BEHAVIOR::gTeamCoverage.Clear();
@@ -166,8 +169,25 @@ TEST_F(WorldUpdates, TheClientRebuildsTheHostsRace)
     EXPECT_EQ(rival->mFlags["Team"], 1.0f);
     EXPECT_NE(rival->GetBehavior("PlayerAssignTeam2"), nullptr);
     EXPECT_NE(rival->GetBehavior("PlayerBehavior"), nullptr);
-    EXPECT_EQ(car->mFlags["Minutes"], 3.0f);
+    // The round went on at the host while the snapshot streamed: the
+    // client's clock starts that much later than the snapshot's three minutes.
+    // Stream() steps both nodes by 0.025 s.
+    const long frames = std::lround(client->SnapshotAge() / 0.025);
+    EXPECT_GT(frames, 0);
+    BEHAVIOR::SRoundClock expected{3.0f, 0.0f, 0.0f};
+    for (long i = 0; i < frames; ++i)
+        BEHAVIOR::CountDown(expected, 0.025);
+    EXPECT_EQ(car->mFlags["Minutes"], expected.minutes);
+    EXPECT_EQ(car->mFlags["Seconds"], expected.seconds);
+    EXPECT_EQ(car->mFlags["Milliseconds"], expected.milliseconds);
     EXPECT_NE(gun->GetBehavior("TurretAssignTeam2"), nullptr);
+    // A bonus turret that starts in a team holds no shares of it: the
+    // host's team still holds it on the client.
+    CWorldObject* bonus = race.Find("Bonus");
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_EQ(bonus->mFlags["Team"], 1.0f);
+    EXPECT_NE(bonus->GetBehavior("TurretAssignTeam2"), nullptr);
+    EXPECT_EQ(bonus->GetBehavior("TurretAssignTeamNeutral"), nullptr);
     // The host gave this client its AI car.
     EXPECT_EQ(ID::CIDManager::Instance().GetLocalPlayerID(), ID::GetIDFromName(rivalName));
 }
