@@ -27,15 +27,9 @@ e2e_pair_waitfor client "Joined: 127.0.0.1" 60
 # The host's pads come with its world (a full paint map streams for a while).
 e2e_wait_listed 'Pad Refill Pad' 90 || fail "the client never took the host's world"
 
-win=$host_win work=$pair_root/host game=$host_pid
-e2e_console quit
-e2e_wait_exit 150 || fail "quit did not end the host"
-e2e_expect_clean_exit
+e2e_pair_quit host
 
 e2e_pair_waitfor client "Host 127.0.0.1 " 200
-win=$client_win work=$pair_root/client game=$client_pid
-kill -0 "$game" 2>/dev/null || fail "the client ended when its host left"
-e2e_console quit
-e2e_wait_exit 150 || fail "quit did not end the client"
-e2e_expect_clean_exit
+kill -0 "$client_pid" 2>/dev/null || fail "the client ended when its host left"
+e2e_pair_quit client
 echo "PASS"
