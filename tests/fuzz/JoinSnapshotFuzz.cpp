@@ -16,7 +16,6 @@
 #include "platform/MemoryUdp.h"
 #include "platform/base/ByteReader.h"
 #include "render/HeightMap.h"
-#include "tests/core/CoreTestSupport.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
@@ -59,7 +58,16 @@ public:
         headless.createWindow = false;
         mManager = new CObjectManager("fuzz_setup.dat", headless);
         mOwnNetwork = mManager->mNetwork;
-        if (!PumpUntilLevelLoaded(mManager) || !MANAGER::CurrentRaceLevel())
+        // The loader thread reads the whole track: slow under the sanitizers
+        // on a busy machine.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!(mManager->mCurrentLevel && mManager->mCurrentLevel->IsLoaded()) &&
+               std::chrono::steady_clock::now() < until)
+        {
+            mManager->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!MANAGER::CurrentRaceLevel() || !mManager->mCurrentLevel->IsLoaded())
             std::abort();
         // The race's first frames give the level's own objects their ids.
         for (int i = 0; i < 3; ++i)
