@@ -15,7 +15,10 @@ tintrace_fuzz_target(height_map HeightMapFuzz.cpp SEEDS data/textures/track/*hei
 tintrace_fuzz_target(shader_sources ShaderSourcesFuzz.cpp SEEDS data/graphics/shaders/*.shader)
 tintrace_fuzz_target(rigid_body_templates RigidBodyTemplatesFuzz.cpp SEEDS data/physicstemplates.obt)
 tintrace_fuzz_target(graphics_settings GraphicsSettingsFuzz.cpp SEEDS data/graphics/graphicsinit.dat)
-tintrace_fuzz_target(console_executor ConsoleExecutorFuzz.cpp SEEDS ${seeds}/console/*)
+# One typed line runs at most 16384 commands and an input is at most 16 lines:
+# under the sanitizers on a busy machine such an input may take ten seconds
+# or so, so only one far beyond that bound is a hang.
+tintrace_fuzz_target(console_executor ConsoleExecutorFuzz.cpp SEEDS ${seeds}/console/* OPTIONS -timeout=30)
 tintrace_fuzz_target(console_keys ConsoleKeysFuzz.cpp SEEDS ${seeds}/console/*)
 tintrace_fuzz_target(console_markup ConsoleMarkupFuzz.cpp SEEDS ${seeds}/console/*)
 tintrace_fuzz_target(console_tokenizer ConsoleTokenizerFuzz.cpp SEEDS data/console/*.skin data/console/*.font)
