@@ -46,6 +46,9 @@ public:
     bool Execute(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Runs a line as it stands (typed lines, script lines, alias values).
     bool ExecuteLine(std::string_view line);
+    // Pieces the last typed line ran, its scripts' and aliases' included
+    // (one more than PieceLimit when it ran out).
+    int PiecesRun() const { return mPiecesRun; }
 
     void AddHistory(std::string_view line);
     // 1 = newest; 0 or out of range gives the empty text.

@@ -274,11 +274,13 @@ TEST_F(ConsoleCommands, ScriptsRunningScriptsStopAtTheLinesCommandBudget)
     EXPECT_TRUE(Contains(printed, "^5WARNING: this line ran too many commands; the rest of it was skipped."));
     EXPECT_GT(gCalls.size(), 1000u);
     EXPECT_LT(gCalls.size(), static_cast<std::size_t>(CConsoleCommandManager::PieceLimit));
+    EXPECT_EQ(commands().PiecesRun(), CConsoleCommandManager::PieceLimit + 1);
 
     // The next typed line has the whole budget again.
     gCalls.clear();
     Run("one");
     EXPECT_EQ(gCalls.size(), 1u);
+    EXPECT_EQ(commands().PiecesRun(), 1);
 }
 
 TEST_F(ConsoleCommands, ScriptBufferStopsWhenFull)

@@ -2,9 +2,10 @@
 // (commands, variables, aliases, scripts, pipes), in a console started afresh
 // for every input, so that a finding replays alone, and in a scratch
 // directory, since scripts write files. An input is a short session of at
-// most 16 typed lines: one line may run thousands of commands by design
-// (aliases, scripts), so a longer session could take longer than the time
-// an input is allowed without anything being wrong.
+// most 16 typed lines that together run at most one typed line's command
+// budget: one line may run thousands of commands by design (aliases,
+// scripts), and a session of lines that each loop up to the budget only
+// repeats that loop, at a second or more an input under the sanitizers.
 #include "console/ConsoleCommands.h"
 #include "platform/base/LineReader.h"
 #include "tests/fuzz/ConsoleFuzzSupport.h"
@@ -15,6 +16,7 @@
 namespace
 {
 constexpr int MaxTypedLines = 16;
+constexpr int SessionPieceLimit = CONSOLE::CConsoleCommandManager::PieceLimit;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
@@ -24,8 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         FUZZ::CConsoleSession session;
         std::istringstream in(FUZZ::Text(data, size));
         std::string line;
-        for (int typed = 0; typed < MaxTypedLines && PLATFORM::ReadLine(in, line); ++typed)
+        int piecesRun = 0;
+        for (int typed = 0; typed < MaxTypedLines && piecesRun <= SessionPieceLimit && PLATFORM::ReadLine(in, line);
+             ++typed)
+        {
             CONSOLE::gConsoleCommands->ExecuteLine(line);
+            piecesRun += CONSOLE::gConsoleCommands->PiecesRun();
+        }
     }
     scratch.Clean();
     FUZZ::DrainDebugText();
