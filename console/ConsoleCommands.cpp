@@ -482,9 +482,9 @@ bool CConsoleCommandManager::CountPiece()
     // Each script line has an alias budget of its own, so scripts that run
     // scripts (through aliases, or recorded from a looping alias) could
     // otherwise multiply one typed line into hours of work.
-    if (mPiecesRun > PieceLimit)
+    if (mPiecesRun > mPieceLimit)
         return false;
-    if (++mPiecesRun <= PieceLimit)
+    if (++mPiecesRun <= mPieceLimit)
         return true;
     PrintShown("^5WARNING: this line ran too many commands; the rest of it was skipped.");
     return false;
@@ -652,7 +652,7 @@ bool CConsoleCommandManager::LoadScript(const char* file)
         }
         mAliasExpansions = 0;
         ExecuteLine(line);
-        if (mPiecesRun > PieceLimit)
+        if (mPiecesRun > mPieceLimit)
             break;
     }
     mAliasExpansions = outerExpansions;

@@ -47,8 +47,12 @@ public:
     // Runs a line as it stands (typed lines, script lines, alias values).
     bool ExecuteLine(std::string_view line);
     // Pieces the last typed line ran, its scripts' and aliases' included
-    // (one more than PieceLimit when it ran out).
+    // (one more than the limit when it ran out).
     int PiecesRun() const { return mPiecesRun; }
+    // The game keeps PieceLimit; a caller that types very many lines, such as
+    // the fuzzing target, may lower it so that a looping line ends sooner
+    // (0 gives PieceLimit back).
+    void SetPieceLimit(int limit) { mPieceLimit = limit > 0 ? limit : PieceLimit; }
 
     void AddHistory(std::string_view line);
     // 1 = newest; 0 or out of range gives the empty text.
@@ -99,6 +103,7 @@ private:
     int mExecuteDepth = 0;
     int mAliasExpansions = 0;
     int mPiecesRun = 0;
+    int mPieceLimit = PieceLimit;
 
     std::string mScript;
     bool mScriptStarted = false;

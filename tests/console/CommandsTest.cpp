@@ -281,6 +281,17 @@ TEST_F(ConsoleCommands, ScriptsRunningScriptsStopAtTheLinesCommandBudget)
     Run("one");
     EXPECT_EQ(gCalls.size(), 1u);
     EXPECT_EQ(commands().PiecesRun(), 1);
+
+    // A lowered budget stops the same line as soon as it is spent.
+    // (The output is full by now, so the warning is read as its last line.)
+    commands().SetPieceLimit(100);
+    gCalls.clear();
+    commands().ExecuteLine("run1");
+    EXPECT_EQ(console().OutputLine(console().OutputCount() - 1).Text(),
+              "^5WARNING: this line ran too many commands; the rest of it was skipped.");
+    EXPECT_LT(gCalls.size(), 100u);
+    EXPECT_EQ(commands().PiecesRun(), 101);
+    commands().SetPieceLimit(0);
 }
 
 TEST_F(ConsoleCommands, ScriptBufferStopsWhenFull)
