@@ -93,8 +93,8 @@ wait_log 'Congratulations, you win!\|You lose\. .* is the winner\.' 600 || fail 
 sleep 0.5
 shot="$work/result.png"
 import -window "$win" "$shot" 2>/dev/null || fail "no screenshot"
-# "You win!" in gold or "You lose!" in red, in the middle of the screen.
-text=$(e2e_count "$shot" 280 270 260 50 'r>0.85&&(g>0.7&&b<0.35||g<0.4&&b<0.35)')
+# "You win!" in gold or "You lose!" in red, on its band above the car.
+text=$(e2e_count "$shot" 280 120 270 60 'r>0.85&&(g>0.7&&b<0.35||g<0.4&&b<0.35)')
 [ "$text" -ge 150 ] || fail "no result text on the screen ($text pixels)"
 
 # Then the main menu, five seconds of game time after the result.
