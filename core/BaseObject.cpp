@@ -2,6 +2,7 @@
 
 #include "core/DebugStream.h"
 #include "core/MemoryManager.h"
+#include "core/math/Checked.h"
 
 #include <sstream>
 
@@ -23,6 +24,14 @@ MEMORY::CMemoryManager<CBaseObject, 50>& Pool()
 void DebugLine(const std::string& text)
 {
     CBaseObject::sDebugOut << text << std::endl;
+}
+
+int FlagAsInt(const CBaseObject* object, const std::string& name, int lo, int hi, int fallback)
+{
+    if (!object)
+        return fallback;
+    const auto it = object->mFlags.find(name);
+    return it == object->mFlags.end() ? fallback : MATH::CheckedIntOr(it->second, lo, hi, fallback);
 }
 
 std::string DebugIndent(int level)
