@@ -311,7 +311,8 @@ void CBaseObject::Debug(int indent)
 
 void CBaseObject::DebugChildren(int indent)
 {
-    for (CBaseObject* c = mChild; c; c = c->mNext)
+    // A stream that takes no more text (it is full) ends the listing.
+    for (CBaseObject* c = mChild; c && sDebugOut; c = c->mNext)
         c->Debug(indent);
 }
 
