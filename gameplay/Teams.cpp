@@ -75,15 +75,7 @@ bool IsTeam(int team)
 
 int TeamOf(const CBaseObject* object)
 {
-    if (!object)
-        return NoTeam;
-    auto it = object->mFlags.find("Team");
-    if (it == object->mFlags.end() || !std::isfinite(it->second))
-        return NoTeam;
-    const float v = it->second;
-    if (v < 0.0f || v > float(NoTeam))
-        return NoTeam;
-    return static_cast<int>(v);
+    return FlagAsInt(object, "Team", 0, NoTeam, NoTeam);
 }
 
 int GetTeamCount()
