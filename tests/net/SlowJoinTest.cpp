@@ -56,6 +56,11 @@ struct SSlowJoin
     double confirmAfter;
 };
 
+void PrintTo(const SSlowJoin& script, std::ostream* out)
+{
+    *out << script.silence << " s silent, confirming " << script.confirmAfter << " s later";
+}
+
 class SlowJoin : public ::testing::TestWithParam<SSlowJoin>
 {
 protected:
