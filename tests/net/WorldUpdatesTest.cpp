@@ -269,6 +269,25 @@ TEST_F(WorldUpdates, AWorldBlobThatDoesNotAddUpFailsTheJoin)
     EXPECT_FALSE(NETWORK::ProcessWorldUpdate());
 }
 
+// A client rejoining from a network level still plays it while the host's
+// level loads, and its cars carry the ids of the new session's: they take
+// none of the join's messages, and the car the host gives is the client's.
+TEST_F(WorldUpdates, TheLevelBeingLeftTakesNoneOfTheJoinsMessages)
+{
+    const std::uint32_t rivalId = ID::GetIDFromName(race.Find("Rival")->mName);
+    Stream();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(client->Engine().HasMessage(static_cast<int>(rivalId), NETWORK::MSG_PLAYER_ASSIGNMENT));
+    for (int i = 0; i < 3; ++i)
+        race.Frame();
+    EXPECT_TRUE(client->Engine().HasMessage(static_cast<int>(rivalId), NETWORK::MSG_PLAYER_ASSIGNMENT));
+
+    for (const char* name : {"Car", "Rival", "Gun", "Bonus", "Pad"})
+        TakeAway(name);
+    ASSERT_TRUE(NETWORK::ProcessWorldUpdate());
+    EXPECT_EQ(ID::CIDManager::Instance().GetLocalPlayerID(), rivalId);
+}
+
 namespace
 {
 // A client game that applies the snapshot it holds, as the game does.
