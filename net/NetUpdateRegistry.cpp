@@ -465,7 +465,7 @@ bool ReceiveRacerNetUpdate(CWorldObject* car)
     SRacerBlob blob;
     if (!ReadRacerBlob(bytes, blob) || !ValidTeam(blob.team) || blob.playerKind > BLOB_LOCAL_PLAYER)
     {
-        Line("malformed racer update for \"" + car->mName + "\" refused");
+        Line("malformed racer update for \"" + car->mName + "\"; the snapshot is refused");
         return false;
     }
     car->mFlags["Team"] = blob.team;
@@ -492,7 +492,7 @@ bool ReceiveRacerNetUpdate(CWorldObject* car)
             }
     }
     if (!ID::CIDManager::Instance().RegisterID(car, ID::GetIDFromName(car->mName), blob.playerKind))
-        Line("id of \"" + car->mName + "\" refused");
+        Line("id of \"" + car->mName + "\"; the snapshot is refused");
     car->AddBehavior("PlayerAssignTeam" + std::to_string(blob.team + 1));
     return true;
 }
@@ -506,7 +506,7 @@ bool ReceiveMainTurretNetUpdate(CWorldObject* object)
     SMainTurretBlob blob;
     if (!ReadMainTurretBlob(bytes, BEHAVIOR::GetTeamCount(), blob))
     {
-        Line("malformed turret update for \"" + object->mName + "\" refused");
+        Line("malformed turret update for \"" + object->mName + "\"; the snapshot is refused");
         return false;
     }
     ApplyInventory(blob.inventory, turret->GetWeaponInventory());
@@ -523,7 +523,7 @@ bool ReceiveBonusTurretNetUpdate(CWorldObject* object)
     SBonusTurretBlob blob;
     if (!ReadBonusTurretBlob(bytes, BEHAVIOR::GetTeamCount(), blob) || blob.bonusKind > 1)
     {
-        Line("malformed turret update for \"" + object->mName + "\" refused");
+        Line("malformed turret update for \"" + object->mName + "\"; the snapshot is refused");
         return false;
     }
     turret->SetKind(static_cast<int>(blob.bonusKind));
@@ -539,7 +539,7 @@ bool ReceivePaintNetUpdate(CWorldObject* object)
         return true;
     if (!ReadPaintBlob(bytes, team))
     {
-        Line("malformed paint update for \"" + object->mName + "\" refused");
+        Line("malformed paint update for \"" + object->mName + "\"; the snapshot is refused");
         return false;
     }
     object->mFlags["Team"] = team;
@@ -556,7 +556,7 @@ bool ReceivePowerupNetUpdate(CWorldObject* object)
     SPowerupBlob blob;
     if (!ReadPowerupBlob(bytes, blob))
     {
-        Line("malformed power-up update for \"" + object->mName + "\" refused");
+        Line("malformed power-up update for \"" + object->mName + "\"; the snapshot is refused");
         return false;
     }
     pad->SetAvailable(blob.available);
