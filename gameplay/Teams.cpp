@@ -134,7 +134,7 @@ void ResetTeams()
     }
 }
 
-void SetUpTeams(int teamCount, const TColor* colors, int colorCount)
+void SetUpTeams(int teamCount, const TColor* colors, int colorCount, const bool* colorless)
 {
     ResetTeams();
     const int teams = std::clamp(teamCount, 0, MaxTeams);
@@ -142,7 +142,8 @@ void SetUpTeams(int teamCount, const TColor* colors, int colorCount)
         AddTeam(i);
     const int colored = colors ? std::min({teams, colorCount, 4}) : 0;
     for (int i = 0; i < colored; ++i)
-        SetTeamColor(colors[i], i);
+        if (!colorless || !colorless[i])
+            SetTeamColor(colors[i], i);
 }
 
 int GetTeamID(int team)
@@ -234,8 +235,13 @@ int CTeamCoverage::MatchingTeam(const TColor& color) const
 void CTeamCoverage::Repaint(const TColor& oldColor, const TColor& newColor)
 {
     const int from = MatchingTeam(oldColor);
-    if (from != NoTeam)
+    if (from != NoTeam && mCounts[static_cast<std::size_t>(from)] > 0)
         --mCounts[static_cast<std::size_t>(from)];
+    Paint(newColor);
+}
+
+void CTeamCoverage::Paint(const TColor& newColor)
+{
     const int to = MatchingTeam(newColor);
     if (to != NoTeam)
         ++mCounts[static_cast<std::size_t>(to)];
