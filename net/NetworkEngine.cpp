@@ -12,11 +12,8 @@ namespace NETWORK
 {
 namespace
 {
-constexpr double FlushPeriod = 0.02;
 constexpr double AnnouncePeriod = 2.0;
 constexpr double PrunePeriod = 4.5;
-constexpr double TimeOut = 3.0;
-constexpr double LoadingTimeOut = 15.0;
 constexpr int JoinWaitMs = 2000;
 constexpr int ReceiveWaitMs = 250;
 
@@ -300,7 +297,7 @@ double CNetworkEngine::TimeOutLimit(const SClientConnection& peer) const
     // nothing from an idle host, as the host hears nothing from it; both
     // sides allow the loading time-out for that stretch.
     if (!mServer)
-        return mState >= SESSION_JOINING && mState <= SESSION_SNAPSHOT_COMPLETE ? LoadingTimeOut : TimeOut;
+        return IsJoiningState(mState) ? LoadingTimeOut : TimeOut;
     return peer.state == PEER_CONFIRMING ? LoadingTimeOut : TimeOut;
 }
 
@@ -312,12 +309,16 @@ bool CNetworkEngine::TimedOut(const SClientConnection& peer) const
     // A peer that keeps talking but never acknowledges is as good as gone.
     if (peer.unacknowledged.size() >= MaxUnacknowledged)
         return true;
-    return !peer.unacknowledged.empty() && mClock - peer.unacknowledged.front().storedAt > limit;
+    // The oldest stored packet is the first one sent again every flush.
+    if (peer.unacknowledged.empty())
+        return false;
+    const double sentAt = peer.unacknowledged.front().firstSentAt;
+    return sentAt >= 0.0 && mClock - sentAt > limit;
 }
 
 void CNetworkEngine::StorePacket(SClientConnection& peer, std::uint16_t sequence)
 {
-    peer.unacknowledged.push_back({mTemplate, mClock});
+    peer.unacknowledged.push_back({mTemplate});
     peer.lastReliableSent = sequence;
 }
 
@@ -330,6 +331,8 @@ bool CNetworkEngine::Resend(SClientConnection& peer, std::string& error)
         it->packet.Header().SetAcknowledgement(peer.lastDeliveredReliable);
         if (!SendPacket(it->packet, peer.address, error))
             return false;
+        if (it->firstSentAt < 0.0)
+            it->firstSentAt = mClock;
         sent += it->packet.Size();
         if (!it->packet.Header().HasReliable())
             it = peer.unacknowledged.erase(it);
@@ -410,7 +413,7 @@ bool CNetworkEngine::SendSnapshotPacket(SClientConnection& peer, std::uint16_t r
         snapshot.AddMessage(peer.snapshot.front());
         peer.snapshot.pop_front();
     }
-    peer.unacknowledged.push_back({snapshot, mClock});
+    peer.unacknowledged.push_back({snapshot});
     peer.lastReliableSent = sequence;
     if (peer.snapshot.empty())
         peer.state = PEER_CONFIRMING;
@@ -792,7 +795,16 @@ void CNetworkEngine::DeliverReliable(SClientConnection& peer, const CNetPacket& 
         if (m.GetType() == MSG_SNAPSHOT_APPLIED)
         {
             if (peer.state == PEER_CONFIRMING)
+            {
                 peer.state = PEER_IN_SESSION;
+                // What was sent while the client loaded could not be
+                // acknowledged then: its age counts from now, or the
+                // session's short limit would end the client the moment it
+                // has joined.
+                for (SClientConnection::SStored& stored : peer.unacknowledged)
+                    if (stored.firstSentAt >= 0.0)
+                        stored.firstSentAt = mClock;
+            }
             continue;
         }
         AppendIncoming(m);
