@@ -27,6 +27,18 @@ enum TObjectState : std::uint8_t
 // A node of the one object tree: name, kind, state, named float flags and
 // first-child/next-sibling links, with the virtual protocol every class of
 // the game follows.
+//
+// Ownership: a node owns its children and deletes them with itself, unless
+// its kind has OBJECT_TYPE_BORROWS: such a node (only the program's own
+// "Memory Managers" holder) lets its children go on destruction, because they
+// are the pools that outlive the tree; object files cannot ask for it.
+// Deleting a node unlinks it from its parent first. Dead nodes
+// (OBJECT_STATE_DEAD) are deleted by Clean after the frame's update.
+//
+// Clone: a new, unlinked node of the same class with the same name, flags,
+// kind and state and clones of its children (children whose class gives no
+// clone are left out); the caller owns it. Null for classes that exist once
+// (the manager, the engines).
 class CBaseObject
 {
 public:

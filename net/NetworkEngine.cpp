@@ -361,7 +361,7 @@ void CNetworkEngine::SendBye(const PLATFORM::SNetAddress& to, int times)
     {
         std::string error;
         if (!SendPacket(bye, to, error))
-            std::cout << "Error sending data in CNetworkEngine::Disconnect. " << error << std::endl;
+            DebugLine("Error sending data in CNetworkEngine::Disconnect. " + error);
         SleepMs(1);
     }
 }
@@ -488,7 +488,7 @@ void CNetworkEngine::Flush()
                     std::string error;
                     if (!SendPacket(mTemplate, peer.address, error))
                     {
-                        std::cout << "Error sending data in CNetworkEngine::Flush. " << error << std::endl;
+                        DebugLine("Error sending data in CNetworkEngine::Flush. " + error);
                         sendFailed = true;
                     }
                 }
@@ -526,7 +526,7 @@ void CNetworkEngine::Flush()
             std::string error;
             // Stored packets stay for the next flush when a send fails.
             if (!Resend(peer, error))
-                std::cout << "Error sending data in CNetworkEngine::Flush. " << error << std::endl;
+                DebugLine("Error sending data in CNetworkEngine::Flush. " + error);
             ++it;
         }
         mTemplate.Clear();
@@ -552,7 +552,7 @@ bool CNetworkEngine::OpenSocket()
     auto socket = mTransport->Bind(mParams.bindAddress, mLocalPort, false, error);
     if (!socket)
     {
-        std::cout << "Error opening the game socket on port " << mLocalPort << ": " << error << std::endl;
+        DebugLine("Error opening the game socket on port " + std::to_string(mLocalPort) + ": " + error);
         mInitialized = false;
         return false;
     }
@@ -646,7 +646,7 @@ bool CNetworkEngine::Join(const std::string& address, std::uint16_t remotePort, 
         session = mJoinSession;
     }
     else if (!error.empty())
-        std::cout << "Error sending data in CNetworkEngine::Join. " << error << std::endl;
+        DebugLine("Error sending data in CNetworkEngine::Join. " + error);
     {
         std::lock_guard<std::mutex> lock(mJoinMutex);
         mJoining = false;
@@ -736,7 +736,7 @@ void CNetworkEngine::PumpDatagrams(SReceiveContext* context, const char* errorTe
         const PLATFORM::TReceiveResult r = context->socket->Receive(buffer, sizeof buffer, size, from, ReceiveWaitMs);
         if (r == PLATFORM::TReceiveResult::Error)
         {
-            std::cout << errorText << context->socket->Error() << std::endl;
+            DebugLine(std::string(errorText) + context->socket->Error());
             break;
         }
         if (r == PLATFORM::TReceiveResult::Datagram)
@@ -941,7 +941,7 @@ void CNetworkEngine::HandleJoinRequest(const PLATFORM::SNetAddress& from)
     {
         std::string error;
         if (!SendPacket(accept, client.address, error))
-            std::cout << "Error sending data in CNetworkEngine::Flush. " << error << std::endl;
+            DebugLine("Error sending data in CNetworkEngine::Flush. " + error);
         if (i < 4)
             SleepMs(10);
     }
@@ -982,7 +982,7 @@ void CNetworkEngine::AnnounceServer()
     std::string error;
     const PLATFORM::SNetAddress to{mParams.broadcastAddress, mParams.discoveryPort};
     if (!size || !mTransport->Send(buffer, size, to, true, error))
-        std::cout << "Error sending data in BroadcastPacket. " << error << std::endl;
+        DebugLine("Error sending data in BroadcastPacket. " + error);
 }
 
 void CNetworkEngine::PruneServers(double maxAge)
@@ -1011,7 +1011,7 @@ void CNetworkEngine::StartDiscovery()
     auto socket = mTransport->Bind(PLATFORM::AnyAddress, mParams.discoveryPort, true, error);
     if (!socket)
     {
-        std::cout << "UDPCNetworkEngine: bind error " << error << std::endl;
+        DebugLine("UDPCNetworkEngine: bind error " + error);
         return;
     }
     mDiscovery = std::make_unique<SReceiveContext>();

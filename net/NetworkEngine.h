@@ -234,7 +234,7 @@ private:
     // Hands each datagram to handle until the context is stopped or its
     // socket fails; marks the context ended either way.
     template <class THandler>
-    static void PumpDatagrams(SReceiveContext* context, const char* errorText, THandler&& handle);
+    void PumpDatagrams(SReceiveContext* context, const char* errorText, THandler&& handle);
     void ReceiveLoop(SReceiveContext* context);
     void HandleDatagram(const unsigned char* data, size_t size, const PLATFORM::SNetAddress& from);
     void HandleJoinRequest(const PLATFORM::SNetAddress& from);

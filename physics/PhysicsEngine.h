@@ -85,6 +85,12 @@ public:
     // game to its id tables; objects without an id are never players.
     std::function<bool(const CGameObject* owner)> mIsPlayer;
 
+    // The engine the manager built: set by the constructor, cleared by the
+    // destructor of that same engine, so it lives as long as "System" (a
+    // reload builds a new one). Null before the manager is built and in
+    // tests without one. The main thread steps it; the level loader thread
+    // only looks rigid-body templates up through it while it builds bodies
+    // (the templates do not change once the engine has read them).
     static CPhysicsEngine* Instance;
 
     int mNextCollisionGroup = 1;
