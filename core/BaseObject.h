@@ -108,6 +108,13 @@ private:
 
 bool IsWorldObject(const CBaseObject* obj);
 
+// The object's flag as an int for a reader that needs lo..hi (a team index,
+// a lap, a clock field): the flag's value truncated toward zero when it is
+// set, finite and within that range; `fallback` when the object is null, the
+// flag is missing or its value is anything else (a console line or a file
+// may set any float).
+int FlagAsInt(const CBaseObject* object, const std::string& name, int lo, int hi, int fallback);
+
 // The command word of a line (text before the first blank) and the rest
 // (after that blank; empty when there is none).
 std::string CommandWord(const std::string& line);

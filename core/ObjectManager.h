@@ -24,6 +24,8 @@ public:
         int teamCount = 0;
         bool keepNetwork = false;
         MATH::SVector3<float> teamColors[4] = {};
+        // A team with no colour of its own takes its first car's.
+        bool teamColorless[4] = {};
     };
 
     // What the manager builds; tests leave the window out.

@@ -51,9 +51,10 @@ public:
     // Builds the grid from the level's ground map and collision surfaces
     // and turns physics on. A level without a ground map (menus), or one
     // whose ground map node holds no terrain data, gets no grid: bodies then
-    // fall freely.
+    // fall freely. A missing ground map is reported when the level is
+    // expected to have one (a race, not a menu).
     void InitializeLevel(MANAGER::CRaceLevel* level);
-    void InitializeLevel(CBaseObject* groundMap, CBaseObject* collisionSurfaces);
+    void InitializeLevel(CBaseObject* groundMap, CBaseObject* collisionSurfaces, bool groundExpected = true);
 
     CRigidBodyTemplate* FindTemplate(const std::string& name) const;
     // Reads templates and links them under the templates node; returns how
