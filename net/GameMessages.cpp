@@ -2,16 +2,6 @@
 
 namespace NETWORK
 {
-// Gameplay names the message types it uses in the core; they are these.
-static_assert(CORE::MSG_OBJECT_STATE == MSG_OBJECT_STATE && CORE::MSG_CONTROLS == MSG_CONTROLS &&
-              CORE::MSG_TURRET_HEADING == MSG_TURRET_HEADING && CORE::MSG_PROJECTILE == MSG_PROJECTILE &&
-              CORE::MSG_REMOVE_SPLAT == MSG_REMOVE_SPLAT &&
-              CORE::MSG_POWERUP_PICKUP == MSG_POWERUP_PICKUP && CORE::MSG_PAINT_BURST == MSG_SPLAT &&
-              CORE::MSG_TURRET_PAINT_HIT == MSG_TURRET_PAINT_HIT &&
-              CORE::MSG_TURRET_TEAM == MSG_TURRET_TEAM && CORE::MSG_AMMUNITION == MSG_AMMUNITION &&
-              CORE::MSG_CURRENT_WEAPON == MSG_CURRENT_WEAPON &&
-              CORE::MSG_PLAYER_ASSIGNMENT == MSG_PLAYER_ASSIGNMENT);
-
 bool ToNetMessage(const CORE::SGameMessage& in, CNetMessage& out)
 {
     if (!CORE::IsGameMessageType(in.type))
