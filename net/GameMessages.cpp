@@ -1,5 +1,7 @@
 #include "net/GameMessages.h"
 
+#include <cmath>
+
 namespace NETWORK
 {
 bool ToNetMessage(const CORE::SGameMessage& in, CNetMessage& out)
@@ -39,9 +41,11 @@ bool ToNetMessage(const CORE::SGameMessage& in, CNetMessage& out)
     return true;
 }
 
-void FromNetMessage(const CNetMessage& in, CORE::SGameMessage& out)
+bool FromNetMessage(const CNetMessage& in, CORE::SGameMessage& out)
 {
     out = CORE::SGameMessage(in.GetType());
+    if (!CORE::IsGameMessageType(in.GetType()) || in.ElementCount() > CORE::SGameMessage::MaxValues)
+        return false;
     for (int i = 0; i < in.ElementCount(); ++i)
     {
         double v = 0.0;
@@ -53,11 +57,15 @@ void FromNetMessage(const CNetMessage& in, CORE::SGameMessage& out)
         case ELEMENT_U16: v = in.GetU16(i); break;
         case ELEMENT_S32: v = in.GetS32(i); break;
         case ELEMENT_U32: v = in.GetU32(i); break;
-        case ELEMENT_F32: v = in.GetFloat(i); break;
+        case ELEMENT_F32:
+            v = in.GetFloat(i);
+            if (!std::isfinite(v))
+                return false;
+            break;
         default: break;
         }
-        if (!out.Add(v))
-            return;
+        out.Add(v);
     }
+    return true;
 }
 }
