@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr int W = 160, H = 120;
+// The smallest window the game opens.
+constexpr int W = 320, H = 240;
 
 void Write(const std::string& path, const std::string& text)
 {
@@ -56,7 +57,7 @@ protected:
         ASSERT_TRUE(TOOLS::WritePNG("data/flat.png", layout, std::vector<std::vector<unsigned char>>(64, std::vector<unsigned char>(64, 0))));
         Write("data/setup.dat", "[Data/graphics/graphicsinit.dat]\n[unused]\n[data/levels.obt]\n[Race]\n");
         Write("data/graphics/graphicsinit.dat",
-              "TITLE: [Minimap test]\nRESOLUTION: [160,120]\nFULLSCREEN: [0]\n\nWIREFRAME: [0 0]\n\n"
+              "TITLE: [Minimap test]\nRESOLUTION: [320,240]\nFULLSCREEN: [0]\n\nWIREFRAME: [0 0]\n\n"
               "SHADERS: [data/graphics/shaders.obt] 0\nRESOURCES: [data/graphics/resources.obt]\n");
         Write("data/graphics/shaders.obt", "\n");
         Write("data/graphics/resources.obt", "\n");
