@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 using namespace PLATFORM;
 
@@ -28,6 +30,10 @@ std::string ChildNames(CBaseObject* parent)
     return out;
 }
 
+// The local player's car of a race level (under its game world).
+const std::string LocalCar = "\t[WOR [GAM [BAS \"Car\" P A] (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0] "
+                             "\"\" \"\" \"\" \"LocalPlayerGetID\"]\n";
+
 // A data tree with a menu and a race level; the race level's second object
 // file can be a FIFO so the loader thread waits until the test writes to it.
 class ManagerTest : public ::testing::Test
@@ -43,7 +49,8 @@ protected:
         Write("data/menu/t.obt", "");
         Write("data/menu/o.obt", "[BAS \"Menu Page\" N A]\n");
         Write("data/race/t.obt", "[BAS \"Car Template\" N A]\n");
-        Write("data/race/o.obt", "[BAS \"Game World\" N A]\n\t[BAS \"Ground Map\" N A]\n\t\t[BAS \"Terrain\" N A]\n");
+        Write("data/race/o.obt", "[BAS \"Game World\" N A]\n\t[BAS \"Ground Map\" N A]\n\t\t[BAS \"Terrain\" N A]\n" +
+                                     LocalCar);
         Write("data/race/o2.obt", "[BAS \"HUD\" N A]\n");
         Write("data/slow/o.obt", "[BAS \"Slow Object\" N A]\n");
         ::mkfifo("data/slow/fifo", 0600);
@@ -157,6 +164,55 @@ TEST_F(ManagerTest, EscapeLeavesARaceOnceAndQuitsFromTheMainMenu)
     Key(m, WM_KEYDOWN, 27);
     EXPECT_TRUE(m->mQuit);
     EXPECT_FALSE(m->KeepRunning());
+}
+
+// A race that could not load its ground map or its local player's car once
+// ran as a black, empty race; the file that could not be read is named.
+TEST_F(ManagerTest, ARaceWithoutGroundMapOrLocalPlayerGoesBackToTheMainMenu)
+{
+    struct Case
+    {
+        const char* what;
+        std::string objects; // empty: no file
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"no objects file", "",
+         {"Object file \"data/race/o.obt\" cannot be read.", "Level \"Race\" has no ground map; back to the main menu."}},
+        {"no ground map", "[BAS \"Game World\" N A]\n" + LocalCar,
+         {"Level \"Race\" has no ground map; back to the main menu."}},
+        {"no local player", "[BAS \"Game World\" N A]\n\t[BAS \"Ground Map\" N A]\n\t\t[BAS \"Terrain\" N A]\n",
+         {"Level \"Race\" has no local player; back to the main menu."}},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove("data/race/o.obt");
+        if (!c.objects.empty())
+            Write("data/race/o.obt", c.objects);
+        delete CObjectManager::sManager;
+        TakeDebugText();
+        CObjectManager* m = Make();
+        for (int i = 0; i < 4000 && !(m->CurrentLevelName() == "Main Menu" && m->mCurrentLevel->IsLoaded()); ++i)
+        {
+            m->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const std::string text = TakeDebugText();
+        EXPECT_EQ(m->CurrentLevelName(), "Main Menu") << c.what << ":\n" << text;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(text.find(line), std::string::npos) << c.what << ":\n" << text;
+    }
+    // The race that has both stays.
+    std::filesystem::remove("data/race/o.obt");
+    Write("data/race/o.obt", "[BAS \"Game World\" N A]\n\t[BAS \"Ground Map\" N A]\n\t\t[BAS \"Terrain\" N A]\n" +
+                                 LocalCar);
+    delete CObjectManager::sManager;
+    CObjectManager* m = Make();
+    RunUntilLoaded(m);
+    for (int i = 0; i < 5; ++i)
+        m->Update();
+    EXPECT_EQ(m->CurrentLevelName(), "Race");
+    EXPECT_FALSE(m->mSwitchPending);
 }
 
 TEST_F(ManagerTest, WindowProcedureKeepsKeysMouseAndWheel)
