@@ -264,10 +264,14 @@ std::string CRaceLevel::WhyNotRaceable() const
 {
     if (!mGroundMap)
         return "has no ground map";
-    // A joining client is given its car by the host after loading.
+    // Cars without one of them the player's: a race nobody here can drive.
+    // A joining client is given its car by the host after loading, and a
+    // track without cars (a client's before the host's snapshot) is no race
+    // yet.
     const CORE::INetworkLink* link = CORE::NetworkLink();
     const bool client = link && link->Role() == CORE::TNetworkRole::Client;
-    if (!client && !ID::CIDManager::Instance().GetLocalPlayer())
+    const ID::CIDManager& ids = ID::CIDManager::Instance();
+    if (!client && ids.GetPlayerCount() > 0 && !ids.GetLocalPlayer())
         return "has no local player";
     return "";
 }

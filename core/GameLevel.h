@@ -103,9 +103,9 @@ public:
 
     CBaseObject* Clone() override { return new CRaceLevel(*this); }
     // After the first update of the loaded level (when the cars have taken
-    // their ids), a race without its ground map, or without a local player
-    // where this side drives one, goes back to the main menu with a line
-    // rather than running empty.
+    // their ids), a race without its ground map, or with cars none of which
+    // is the local player's where this side drives one, goes back to the
+    // main menu with a line rather than running empty.
     void Update() override;
     void ReadFile(std::istream& in) override;
     void Initialize() override;

@@ -30,9 +30,13 @@ std::string ChildNames(CBaseObject* parent)
     return out;
 }
 
-// The local player's car of a race level (under its game world).
-const std::string LocalCar = "\t[WOR [GAM [BAS \"Car\" P A] (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0] "
-                             "\"\" \"\" \"\" \"LocalPlayerGetID\"]\n";
+// A car of a race level (under its game world) that takes an id of a kind.
+std::string Car(const std::string& name, const std::string& idBehaviour)
+{
+    return "\t[WOR [GAM [BAS \"" + name + "\" P A] (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0] \"\" \"\" \"\" \"" +
+           idBehaviour + "\"]\n";
+}
+const std::string Ground = "[BAS \"Game World\" N A]\n\t[BAS \"Ground Map\" N A]\n\t\t[BAS \"Terrain\" N A]\n";
 
 // A data tree with a menu and a race level; the race level's second object
 // file can be a FIFO so the loader thread waits until the test writes to it.
@@ -49,8 +53,7 @@ protected:
         Write("data/menu/t.obt", "");
         Write("data/menu/o.obt", "[BAS \"Menu Page\" N A]\n");
         Write("data/race/t.obt", "[BAS \"Car Template\" N A]\n");
-        Write("data/race/o.obt", "[BAS \"Game World\" N A]\n\t[BAS \"Ground Map\" N A]\n\t\t[BAS \"Terrain\" N A]\n" +
-                                     LocalCar);
+        Write("data/race/o.obt", "[BAS \"Game World\" N A]\n\t[BAS \"Ground Map\" N A]\n\t\t[BAS \"Terrain\" N A]\n");
         Write("data/race/o2.obt", "[BAS \"HUD\" N A]\n");
         Write("data/slow/o.obt", "[BAS \"Slow Object\" N A]\n");
         ::mkfifo("data/slow/fifo", 0600);
@@ -179,9 +182,9 @@ TEST_F(ManagerTest, ARaceWithoutGroundMapOrLocalPlayerGoesBackToTheMainMenu)
     const Case cases[] = {
         {"no objects file", "",
          {"Object file \"data/race/o.obt\" cannot be read.", "Level \"Race\" has no ground map; back to the main menu."}},
-        {"no ground map", "[BAS \"Game World\" N A]\n" + LocalCar,
+        {"no ground map", "[BAS \"Game World\" N A]\n" + Car("Red", "LocalPlayerGetID"),
          {"Level \"Race\" has no ground map; back to the main menu."}},
-        {"no local player", "[BAS \"Game World\" N A]\n\t[BAS \"Ground Map\" N A]\n\t\t[BAS \"Terrain\" N A]\n",
+        {"cars but no local player", Ground + Car("Blue", "AIPlayerGetID"),
          {"Level \"Race\" has no local player; back to the main menu."}},
     };
     for (const Case& c : cases)
@@ -202,17 +205,20 @@ TEST_F(ManagerTest, ARaceWithoutGroundMapOrLocalPlayerGoesBackToTheMainMenu)
         for (const std::string& line : c.lines)
             EXPECT_NE(text.find(line), std::string::npos) << c.what << ":\n" << text;
     }
-    // The race that has both stays.
-    std::filesystem::remove("data/race/o.obt");
-    Write("data/race/o.obt", "[BAS \"Game World\" N A]\n\t[BAS \"Ground Map\" N A]\n\t\t[BAS \"Terrain\" N A]\n" +
-                                 LocalCar);
-    delete CObjectManager::sManager;
-    CObjectManager* m = Make();
-    RunUntilLoaded(m);
-    for (int i = 0; i < 5; ++i)
-        m->Update();
-    EXPECT_EQ(m->CurrentLevelName(), "Race");
-    EXPECT_FALSE(m->mSwitchPending);
+    // A race with its ground map and the player's car stays, and so does a
+    // track without cars (what a joining client has before the host's world).
+    for (const std::string& objects : {Ground + Car("Red", "LocalPlayerGetID") + Car("Blue", "AIPlayerGetID"), Ground})
+    {
+        std::filesystem::remove("data/race/o.obt");
+        Write("data/race/o.obt", objects);
+        delete CObjectManager::sManager;
+        CObjectManager* m = Make();
+        RunUntilLoaded(m);
+        for (int i = 0; i < 5; ++i)
+            m->Update();
+        EXPECT_EQ(m->CurrentLevelName(), "Race") << objects;
+        EXPECT_FALSE(m->mSwitchPending) << objects;
+    }
 }
 
 TEST_F(ManagerTest, WindowProcedureKeepsKeysMouseAndWheel)

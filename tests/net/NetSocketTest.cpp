@@ -159,13 +159,7 @@ TEST(NetNamespace, InsideNamespaceTheManagerHosts)
                              "[RLV [LVL [BAS \"Race\" N A] \"\" \"data/race/o.obt\" \"\" 1 ] (8 4) ]\n"
                              "[RLV [LVL [BAS \"RaceNet\" N A] \"\" \"data/race/o.obt\" \"\" 1 ] (8 4) ]\n");
     write("data/menu/o.obt", "[BAS \"Menu Page\" N A]\n");
-    // A race to be driven: a ground map, the local player's car and an AI
-    // car for a joining peer.
-    write("data/race/o.obt", "[BAS \"Game World\" N A]\n\t[BAS \"Ground Map\" N A]\n\t\t[BAS \"Terrain\" N A]\n"
-                             "\t[WOR [GAM [BAS \"Car\" P A] (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0] "
-                             "\"\" \"\" \"\" \"LocalPlayerGetID\"]\n"
-                             "\t[WOR [GAM [BAS \"AI Car\" P A] (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0] "
-                             "\"\" \"\" \"\" \"AIPlayerGetID\"]\n");
+    write("data/race/o.obt", "[BAS \"Game World\" N A]\n\t[BAS \"Ground Map\" N A]\n\t\t[BAS \"Terrain\" N A]\n");
     CObjectManager::SOptions headless;
     headless.createWindow = false;
     auto* manager = new CObjectManager("data/setup.dat", headless);
