@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 namespace GRAPHICS
@@ -56,7 +57,10 @@ void COMiniMapSurface::FindBlipTextures()
 
 bool COMiniMapSurface::SaneSide(float side, int& out)
 {
-    return MATH::ToIntInRange(side, 0, static_cast<int>(MaxSide), out);
+    const std::optional<int> whole = MATH::CheckedInt(side, 0, static_cast<int>(MaxSide));
+    if (whole)
+        out = *whole;
+    return whole.has_value();
 }
 
 namespace
