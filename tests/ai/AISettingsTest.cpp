@@ -132,6 +132,8 @@ TEST(AISettings, ControlValuesOutsideTheirRangesFallBackToTheShippedOnes)
         {"MAXSPEED: ", "0", 200.0f, true},       {"MAXSPEED: ", "-5", 200.0f, true},
         {"MAXSPEED: ", "1e-44", 200.0f, true},   {"MAXSPEED: ", "1e30", 200.0f, true},
         {"MAXSPEED: ", "1", 1.0f, false},        {"MAXSPEED: ", "100000", 100000.0f, false},
+        // Not a number: the reading stops there and the shipped value stands.
+        {"MAXSPEED: ", "nan", 200.0f, false},
         {"TURNRATE: ", "1e30", 0.05f, true},     {"TURNRATE: ", "-0.01", 0.05f, true},
         {"TURNRATE: ", "0.5", 0.05f, true},      {"TURNRATE: ", "0", 0.0f, false},
         {"TURNRATE: ", "0.49", 0.49f, false},
