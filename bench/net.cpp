@@ -100,8 +100,8 @@ static void BM_HostBytesPerClientPerSecond(benchmark::State& state)
     hp.discovery = false;
     cp.transport = clientTransport.get();
     cp.discovery = false;
+    std::ostringstream quiet; // outlives the engines, which may report as they close
     CNetworkEngine host(ClientPort, HostPort, hp), client(HostPort, ClientPort, cp);
-    std::ostringstream quiet;
     host.SetDebugStream(quiet);
     client.SetDebugStream(quiet);
     struct CHostGame : INetworkGame

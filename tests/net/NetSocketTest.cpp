@@ -33,6 +33,9 @@ struct CSocketEngine
         engine->SetDebugStream(debug);
         game.race = false;
     }
+    // The engine goes first: it may still report to its game and its
+    // debug stream as it closes.
+    ~CSocketEngine() { engine.reset(); }
     bool Printed(const std::string& line) const { return debug.str().find(line + "\n") != std::string::npos; }
 };
 
