@@ -5,6 +5,7 @@
 #include "render/GraphicsEngine.h"
 #include "render/GraphicsSettings.h"
 #include "render/ShaderProgram.h"
+#include "tests/TempDir.h"
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,11 +57,8 @@ class GraphicsEngineGLTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mOldDir = fs::current_path();
-        mDir = fs::temp_directory_path() / ("tt_engine_gl_" + std::to_string(::getpid()));
-        fs::create_directories(mDir);
-        fs::copy(fs::path(TT_RUNTIME_DIR) / "data", mDir / "data", fs::copy_options::recursive);
-        fs::current_path(mDir);
+        mTemp.emplace("engine_gl");
+        fs::copy(fs::path(TT_RUNTIME_DIR) / "data", mTemp->Path() / "data", fs::copy_options::recursive);
         std::ifstream in("data/graphics/graphicsinit.dat");
         mSettings = GRAPHICS::ReadGraphicsSettings(in);
         PLATFORM::SetMessageBoxSink([this](const std::string& text, const std::string&) { mBoxes.push_back(text); });
@@ -74,12 +73,11 @@ protected:
     {
         delete mRoot;
         PLATFORM::SetMessageBoxSink({});
-        fs::current_path(mOldDir);
-        fs::remove_all(mDir);
+        mTemp.reset();
         CORE::DrainDebugStream();
     }
 
-    fs::path mOldDir, mDir;
+    std::optional<CScopedTempDir> mTemp;
     GRAPHICS::SGraphicsSettings mSettings;
     std::vector<std::string> mBoxes;
     CBaseObject* mRoot = nullptr;
