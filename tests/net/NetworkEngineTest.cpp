@@ -749,11 +749,13 @@ TEST(NetworkEngine, AnUnreachablePeerDoesNotStarveTheOthers)
     SNetworkParams params;
     params.transport = &transport;
     params.discovery = false;
-    CNetworkEngine host(ClientPort, HostPort, params);
+    // The game and the debug stream outlive the engine, whose leaving at the
+    // end writes a line about the peer it cannot reach.
     CFakeGame game;
     game.race = false;
-    host.SetGame(&game);
     std::ostringstream debug;
+    CNetworkEngine host(ClientPort, HostPort, params);
+    host.SetGame(&game);
     host.SetDebugStream(debug);
     ASSERT_TRUE(host.Host(ClientPort, HostPort));
 
