@@ -419,8 +419,14 @@ TEST_F(WorldObjectTest, MatrixToModelSpaceIsDefinedWithoutPhysicsAndForScaleZero
     MATH::SMatrix16 m = obj.MatrixToModelSpace();
     EXPECT_FLOAT_EQ(m.At(0, 0), 0.5f);
     EXPECT_FLOAT_EQ(m.At(1, 1), 0.5f);
-    EXPECT_FLOAT_EQ(m.At(0, 3), -1.0f);
-    EXPECT_FLOAT_EQ(m.At(2, 3), -3.0f);
+    // The object's position is its model's origin, and a point 4 units
+    // beside it (drawn at scale 2) is 2 model units away.
+    const MATH::SVector4<float> origin = m * MATH::SVector4<float>(1.0f, 2.0f, 3.0f, 1.0f);
+    EXPECT_FLOAT_EQ(origin.x, 0.0f);
+    EXPECT_FLOAT_EQ(origin.y, 0.0f);
+    EXPECT_FLOAT_EQ(origin.z, 0.0f);
+    const MATH::SVector4<float> beside = m * MATH::SVector4<float>(1.0f, 2.0f, 7.0f, 1.0f);
+    EXPECT_FLOAT_EQ(beside.z, 2.0f);
     obj.mScale = 0.0f;
     m = obj.MatrixToModelSpace();
     for (float v : m.m)
