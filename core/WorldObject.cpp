@@ -66,6 +66,13 @@ std::list<std::string> SplitBehaviorNames(const std::string& text)
     return names;
 }
 
+void AddBehaviorsFromFile(CBehaviorOwner& owner, const std::string& ownerName, const std::string& list)
+{
+    for (const std::string& name : SplitBehaviorNames(list))
+        if (!owner.AddBehavior(name))
+            DebugLine("Object \"" + ownerName + "\": unknown behavior \"" + name + "\"; it is left out.");
+}
+
 void* CWorldObject::operator new(std::size_t size)
 {
     return Pool().AllocateSized(size);
@@ -288,7 +295,6 @@ void CWorldObject::ReadFile(std::istream& in)
     SetSendWorldUpdate(ReadToQuote(in));
     std::string behaviors;
     if (ReadQuoted(in, behaviors))
-        for (const std::string& name : SplitBehaviorNames(behaviors))
-            AddBehavior(name);
+        AddBehaviorsFromFile(*this, mName, behaviors);
     SkipToBlockEnd(in);
 }

@@ -245,9 +245,18 @@ TEST_F(WorldObjectTest, ReadsAWorldBlockWithGraphicsCommandsAndBehaviours)
     // A leading "/" belongs to the first name, which then names nothing;
     // empty and unknown names add nothing.
     EXPECT_EQ(Names(obj.Behaviors()), (std::vector<std::string>{"TurretAssignTeam2", "MainTurret"}));
+    const std::string lines = TakeDebugText();
+    EXPECT_NE(lines.find("Object \"Car\": unknown behavior \"/EasyAI\"; it is left out."), std::string::npos);
+    EXPECT_NE(lines.find("Object \"Car\": unknown behavior \"NoSuch\"; it is left out."), std::string::npos);
     std::string rest;
     in >> rest;
     EXPECT_EQ(rest, "after");
+
+    std::istringstream hudBlock("[HOB [BAS \"Meter\" N A] (0,0) (0,0) (0,0) 0 0 0 (1,1) (0,0) \"\" \"MenuItem/Bogus\" ]");
+    CHUDObject hud(hudBlock);
+    EXPECT_EQ(Names(hud.Behaviors()), (std::vector<std::string>{"MenuItem"}));
+    EXPECT_NE(TakeDebugText().find("Object \"Meter\": unknown behavior \"Bogus\"; it is left out."),
+              std::string::npos);
 }
 
 TEST_F(WorldObjectTest, WithoutATemplateRootObjectsGetNoGraphicsAndDropTheirCommands)

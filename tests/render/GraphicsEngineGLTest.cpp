@@ -220,3 +220,58 @@ TEST_F(GraphicsEngineGLTest, LoadingTextIsWrittenTopLeftInTheMainFont)
     delete font;
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+// An empty, damaged or missing settings file once named no shader or
+// resource file, so the menu drew white boxes without a word of text.
+TEST_F(GraphicsEngineGLTest, ASettingsFileThatCannotBeReadStillLoadsTheShippedResources)
+{
+    struct Case
+    {
+        const char* what;
+        const char* text; // null: no file at all
+        const char* line;
+    };
+    const Case cases[] = {
+        {"empty", "", "Graphics settings \"Data/graphics/graphicsinit.dat\": RESOURCES cannot be read; the shipped "
+                      "value \"data/graphics/resources.obt\" is used."},
+        {"garbage", "\x01\x02 no brackets here",
+         "Graphics settings \"Data/graphics/graphicsinit.dat\": SHADERS cannot be read; the shipped value "
+         "\"data/graphics/shaders.obt\" is used."},
+        {"too small", "TITLE: [Tintrace]\nRESOLUTION: [200,100]\nFULLSCREEN: [0]\n",
+         "Graphics settings \"Data/graphics/graphicsinit.dat\": RESOLUTION cannot be read; the shipped value 800x600 "
+         "is used."},
+        {"missing", nullptr,
+         "Cannot read the graphics settings \"Data/graphics/graphicsinit.dat\"; the shipped settings are used."},
+    };
+    for (const Case& c : cases)
+    {
+        delete mEngine;
+        mEngine = nullptr;
+        fs::remove("data/graphics/graphicsinit.dat");
+        if (c.text)
+            std::ofstream("data/graphics/graphicsinit.dat") << c.text;
+        CORE::DrainDebugStream();
+        mEngine = new CGraphicsEngine("Data/graphics/graphicsinit.dat", nullptr);
+        mRoot->LinkNewChildren(mEngine);
+        const std::string lines = CORE::DrainDebugStream();
+        ASSERT_TRUE(mEngine->WindowOpen()) << c.what;
+        EXPECT_NE(lines.find(c.line), std::string::npos) << c.what << ":\n" << lines;
+        EXPECT_NE(mEngine->mResources->FindChild("MainFont"), nullptr) << c.what;
+        EXPECT_NE(mEngine->mShaders->mChild, nullptr) << c.what;
+        EXPECT_EQ(mEngine->mWindow->mWidth, 800) << c.what;
+        EXPECT_EQ(mEngine->mWindow->mHeight, 600) << c.what;
+    }
+}
+
+TEST_F(GraphicsEngineGLTest, AResourceFileThatIsNotThereIsNamed)
+{
+    delete mEngine;
+    std::ofstream("data/graphics/graphicsinit.dat")
+        << "TITLE: [Tintrace]\nRESOLUTION: [800,600]\nFULLSCREEN: [0]\n\nWIREFRAME: [0 1]\n\n"
+           "SHADERS: [data/graphics/shaders.obt] 1\nRESOURCES: [data/graphics/lost.obt]\n";
+    CORE::DrainDebugStream();
+    mEngine = new CGraphicsEngine("Data/graphics/graphicsinit.dat", nullptr);
+    mRoot->LinkNewChildren(mEngine);
+    const std::string lines = CORE::DrainDebugStream();
+    EXPECT_NE(lines.find("Object file \"data/graphics/lost.obt\" cannot be read."), std::string::npos) << lines;
+}
