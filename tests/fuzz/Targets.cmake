@@ -38,3 +38,9 @@ tintrace_fuzz_target(racing_line RacingLineFuzz.cpp SEEDS data/ai/trackline.txt 
 tintrace_fuzz_target(credits CreditsFuzz.cpp SEEDS data/credits.txt)
 tintrace_fuzz_target(options_settings OptionsSettingsFuzz.cpp SEEDS ${seeds}/options/*)
 tintrace_fuzz_target(join_snapshot JoinSnapshotFuzz.cpp SEEDS ${seeds}/join_snapshot/* MAX_LEN 2048)
+# A whole race level is read, taken in and run for every input: a second or
+# so under the sanitizers, longer on a busy machine.
+tintrace_fuzz_target(level_files LevelFilesFuzz.cpp SEEDS ${level_seeds}/* ${seeds}/level_files/* DICT ${level_dict}
+                     MAX_LEN 20000 OPTIONS -timeout=60 -entropic=0 NEEDS netns)
+tintrace_fuzz_target(race_commands RaceCommandsFuzz.cpp SEEDS ${seeds}/race_commands/* DICT race_commands.dict
+                     MAX_LEN 2048 OPTIONS -timeout=60 NEEDS display netns)

@@ -749,12 +749,12 @@ TEST(NetworkEngine, AnUnreachablePeerDoesNotStarveTheOthers)
     SNetworkParams params;
     params.transport = &transport;
     params.discovery = false;
-    // The engine reports the send that fails as it closes, so its debug
-    // stream must outlive it.
-    std::ostringstream debug;
-    CNetworkEngine host(ClientPort, HostPort, params);
+    // The game and the debug stream outlive the engine, whose leaving at the
+    // end writes a line about the peer it cannot reach.
     CFakeGame game;
     game.race = false;
+    std::ostringstream debug;
+    CNetworkEngine host(ClientPort, HostPort, params);
     host.SetGame(&game);
     host.SetDebugStream(debug);
     ASSERT_TRUE(host.Host(ClientPort, HostPort));
