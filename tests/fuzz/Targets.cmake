@@ -38,3 +38,5 @@ tintrace_fuzz_target(racing_line RacingLineFuzz.cpp SEEDS data/ai/trackline.txt 
 tintrace_fuzz_target(credits CreditsFuzz.cpp SEEDS data/credits.txt)
 tintrace_fuzz_target(options_settings OptionsSettingsFuzz.cpp SEEDS ${seeds}/options/*)
 tintrace_fuzz_target(join_snapshot JoinSnapshotFuzz.cpp SEEDS ${seeds}/join_snapshot/* MAX_LEN 2048)
+tintrace_fuzz_target(client_messages ClientMessagesFuzz.cpp SEEDS ${seeds}/game_messages/* MAX_LEN 2048)
+tintrace_fuzz_target(host_messages HostMessagesFuzz.cpp SEEDS ${seeds}/game_messages/* MAX_LEN 2048)
