@@ -127,13 +127,27 @@ private:
     std::uint32_t mCar = 0;
     std::set<CBaseObject*> mOwnObjects;
 };
-}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
+CClientInRace& TheClientInRace()
 {
     // Made once: the level and the engine's threads stay for the whole run.
     static const FUZZ::CScratchDir tree(true, {".wav", ".mp3", ".ogg"});
     static CClientInRace client;
+    return client;
+}
+}
+
+// The race is made before the inputs run, so that its loading (slow on a
+// busy machine) never counts against an input's time.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheClientInRace();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
+{
+    CClientInRace& client = TheClientInRace();
     client.Take(FUZZ::ReadMessages(data, size, NotMarker));
     FUZZ::DrainDebugText();
     return 0;
