@@ -188,10 +188,11 @@ bool CRacingLine::Lay(const TGroundHeight& ground)
         return false;
     mLineEnds.clear();
     mLineEnds.reserve(mPoints.size() * 2);
+    const V lift(0.0f, DrawLift, 0.0f);
     for (std::size_t i = 0; i < mPoints.size(); ++i)
     {
-        mLineEnds.push_back(mPoints[i]);
-        mLineEnds.push_back(mPoints[i] + mSegments[i]);
+        mLineEnds.push_back(mPoints[i] + lift);
+        mLineEnds.push_back(mPoints[i] + mSegments[i] + lift);
     }
     mDirty = false;
     return true;

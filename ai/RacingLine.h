@@ -19,6 +19,10 @@
 namespace AI
 {
 inline constexpr float SplitLength = 10.0f;
+// How far above the laid points the line is drawn. On them, the ground's own
+// depth would hide it in places: under a crest between two points, and where
+// the ground's triangles and the line's pixels round their depths apart.
+inline constexpr float DrawLift = 0.5f;
 
 // The ground height under a world point (x, z); false when there is no
 // ground to lay on.

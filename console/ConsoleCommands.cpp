@@ -320,6 +320,24 @@ void CConsoleCommandManager::PrintShown(std::string_view text)
     mPiped = piped;
 }
 
+bool CConsoleCommandManager::TakeOutput(std::size_t size)
+{
+    // A script of thousands of world listings would otherwise hold the game
+    // for minutes writing gigabytes of log.
+    if (mExecuteDepth == 0 || mSayingDropped)
+        return true;
+    if (mOutputDropped)
+        return false;
+    mOutputTaken += size;
+    if (mOutputTaken <= OutputLimit)
+        return true;
+    mOutputDropped = true;
+    mSayingDropped = true;
+    PrintShown("^5WARNING: this line printed too much; the rest of its output was dropped.");
+    mSayingDropped = false;
+    return false;
+}
+
 void CConsoleCommandManager::CollectOutput(std::string_view text)
 {
     if (mCollection)
@@ -352,6 +370,8 @@ bool CConsoleCommandManager::ExecuteLine(std::string_view line)
             gConsoleAliases->mDepth = 0;
         mAliasExpansions = 0;
         mPiecesRun = 0;
+        mOutputTaken = 0;
+        mOutputDropped = false;
     }
     const std::string text(line.substr(0, MaxLineLength));
     if (text.empty())

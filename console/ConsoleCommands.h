@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <deque>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@ public:
     static constexpr int AliasDepthLimit = 16;          // nested alias expansions
     static constexpr int AliasExpansionLimit = 256;     // alias expansions for one typed or script line
     static constexpr int PieceLimit = 16384;            // pieces one typed line runs, its scripts' included
+    static constexpr std::size_t OutputLimit = 4u << 20; // characters one typed line prints, its scripts' included
 
     CConsoleCommandManager(); // registers the built-in commands
     ~CConsoleCommandManager() = default;
@@ -86,6 +88,11 @@ public:
 
     // Prints an executor message even while a pipe collects output.
     void PrintShown(std::string_view text);
+    // Every printed text of a running line (shown, logged or collected by a
+    // pipe) takes its size from the line's OutputLimit; false once that is
+    // spent, the first refusal printing one line that says the rest of the
+    // line's output is dropped. Text printed outside a line is not counted.
+    bool TakeOutput(std::size_t size);
 
 private:
     bool RunStatement(std::string_view statement);
@@ -104,6 +111,9 @@ private:
     int mAliasExpansions = 0;
     int mPiecesRun = 0;
     int mPieceLimit = PieceLimit;
+    std::size_t mOutputTaken = 0;
+    bool mOutputDropped = false;
+    bool mSayingDropped = false;
 
     std::string mScript;
     bool mScriptStarted = false;

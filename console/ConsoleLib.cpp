@@ -359,7 +359,7 @@ void CConsoleLib::AppendOutput(const std::string& text)
 
 void CConsoleLib::Print(std::string_view text)
 {
-    if (text.empty())
+    if (text.empty() || (gConsoleCommands && !gConsoleCommands->TakeOutput(text.size())))
         return;
     if (gConsoleCommands && gConsoleCommands->IsPiping())
     {

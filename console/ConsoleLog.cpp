@@ -31,7 +31,10 @@ CConsoleLog::CConsoleLog()
     Start();
 }
 
-CConsoleLog::CConsoleLog(std::string path) : mPath(std::move(path)) { Start(); }
+CConsoleLog::CConsoleLog(std::string path, long sizeLimit) : mPath(std::move(path)), mSizeLimit(sizeLimit)
+{
+    Start();
+}
 
 void CConsoleLog::ForgetStarted() { StartedLogs().clear(); }
 
@@ -45,6 +48,7 @@ void CConsoleLog::Start()
         return;
     }
     std::fputs(Head, f);
+    mSize = std::ftell(f);
     std::fclose(f);
 }
 
@@ -132,11 +136,10 @@ std::string CConsoleLog::ConvertText(std::string_view text)
     return out;
 }
 
-void CConsoleLog::WriteLine(std::string_view text)
+namespace
 {
-    std::FILE* f = mHeld ? mFile : std::fopen(mPath.c_str(), "a");
-    if (!f)
-        return;
+std::string Row(std::string_view text)
+{
     char stamp[16] = "";
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -145,9 +148,38 @@ void CConsoleLog::WriteLine(std::string_view text)
     std::string row = "\t<tr valign=\"top\"><td width=\"10%\"><font size=\"3\" color=\"#FFFFFF\">";
     row += stamp;
     row += "</font></td><td width=\"90%\"><font size=\"3\" color=\"#FFFFFF\">";
-    row += ConvertText(text);
+    row += CConsoleLog::ConvertText(text);
     row += "</font></td></tr>\n";
+    return row;
+}
+
+// Room kept under the bound for the row that says the log is full.
+constexpr long FullRowRoom = 1024;
+}
+
+bool CConsoleLog::WriteRow(std::FILE* f, const std::string& row)
+{
+    if (mSize + static_cast<long>(row.size()) > mSizeLimit - FullRowRoom)
+        return false;
     std::fwrite(row.data(), 1, row.size(), f);
+    mSize += static_cast<long>(row.size());
+    return true;
+}
+
+void CConsoleLog::WriteLine(std::string_view text)
+{
+    if (mFull)
+        return;
+    std::FILE* f = mHeld ? mFile : std::fopen(mPath.c_str(), "a");
+    if (!f)
+        return;
+    if (!WriteRow(f, Row(text)))
+    {
+        mFull = true;
+        const std::string full = Row("^5The log file is full; later lines are not written to it.");
+        std::fwrite(full.data(), 1, full.size(), f);
+        mSize += static_cast<long>(full.size());
+    }
     if (!mHeld)
         std::fclose(f);
 }

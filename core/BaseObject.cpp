@@ -2,6 +2,7 @@
 
 #include "core/DebugStream.h"
 #include "core/MemoryManager.h"
+#include "core/math/Checked.h"
 
 #include <sstream>
 
@@ -23,6 +24,14 @@ MEMORY::CMemoryManager<CBaseObject, 50>& Pool()
 void DebugLine(const std::string& text)
 {
     CBaseObject::sDebugOut << text << std::endl;
+}
+
+int FlagAsInt(const CBaseObject* object, const std::string& name, int lo, int hi, int fallback)
+{
+    if (!object)
+        return fallback;
+    const auto it = object->mFlags.find(name);
+    return it == object->mFlags.end() ? fallback : MATH::CheckedIntOr(it->second, lo, hi, fallback);
 }
 
 std::string DebugIndent(int level)
@@ -302,7 +311,8 @@ void CBaseObject::Debug(int indent)
 
 void CBaseObject::DebugChildren(int indent)
 {
-    for (CBaseObject* c = mChild; c; c = c->mNext)
+    // A stream that takes no more text (it is full) ends the listing.
+    for (CBaseObject* c = mChild; c && sDebugOut; c = c->mNext)
         c->Debug(indent);
 }
 

@@ -27,6 +27,18 @@ enum TObjectState : std::uint8_t
 // A node of the one object tree: name, kind, state, named float flags and
 // first-child/next-sibling links, with the virtual protocol every class of
 // the game follows.
+//
+// Ownership: a node owns its children and deletes them with itself, unless
+// its kind has OBJECT_TYPE_BORROWS: such a node (only the program's own
+// "Memory Managers" holder) lets its children go on destruction, because they
+// are the pools that outlive the tree; object files cannot ask for it.
+// Deleting a node unlinks it from its parent first. Dead nodes
+// (OBJECT_STATE_DEAD) are deleted by Clean after the frame's update.
+//
+// Clone: a new, unlinked node of the same class with the same name, flags,
+// kind and state and clones of its children (children whose class gives no
+// clone are left out); the caller owns it. Null for classes that exist once
+// (the manager, the engines).
 class CBaseObject
 {
 public:
@@ -107,6 +119,13 @@ private:
 };
 
 bool IsWorldObject(const CBaseObject* obj);
+
+// The object's flag as an int for a reader that needs lo..hi (a team index,
+// a lap, a clock field): the flag's value truncated toward zero when it is
+// set, finite and within that range; `fallback` when the object is null, the
+// flag is missing or its value is anything else (a console line or a file
+// may set any float).
+int FlagAsInt(const CBaseObject* object, const std::string& name, int lo, int hi, int fallback);
 
 // The command word of a line (text before the first blank) and the rest
 // (after that blank; empty when there is none).

@@ -38,19 +38,32 @@ SPending::~SPending()
     tPendingGone = true;
 }
 
+void CDebugStreamBuf::AppendLocked(const std::string& text)
+{
+    const std::size_t unread = mText.size() - mRead;
+    const std::size_t room = unread < UnreadLimit ? UnreadLimit - unread : 0;
+    if (text.size() <= room)
+    {
+        mText += text;
+        return;
+    }
+    mText.append(text, 0, room);
+    mFull = true;
+}
+
 void CDebugStreamBuf::CommitText(const std::string& text)
 {
     if (text.empty())
         return;
     std::lock_guard<std::mutex> lock(mMutex);
-    mText += text;
+    AppendLocked(text);
 }
 
 void CDebugStreamBuf::CommitPendingLocked()
 {
     if (!tPendingGone && !tPending.text.empty())
     {
-        mText += tPending.text;
+        AppendLocked(tPending.text);
         tPending.text.clear();
     }
 }
@@ -67,6 +80,8 @@ CDebugStreamBuf::int_type CDebugStreamBuf::overflow(int_type c)
 {
     if (traits_type::eq_int_type(c, traits_type::eof()))
         return traits_type::not_eof(c);
+    if (mFull)
+        return traits_type::eof();
     const char ch = traits_type::to_char_type(c);
     if (tPendingGone)
     {
@@ -81,15 +96,18 @@ CDebugStreamBuf::int_type CDebugStreamBuf::overflow(int_type c)
 
 std::streamsize CDebugStreamBuf::xsputn(const char* s, std::streamsize n)
 {
+    if (mFull)
+        return 0;
     if (tPendingGone)
     {
         CommitText(std::string(s, static_cast<size_t>(n)));
         return n;
     }
     tPending.text.append(s, static_cast<size_t>(n));
-    if (tPending.text.find('\n') != std::string::npos)
+    // A line that never ends is committed (and so bounded) all the same.
+    if (tPending.text.find('\n') != std::string::npos || tPending.text.size() > UnreadLimit)
         CommitPending();
-    return n;
+    return mFull ? 0 : n;
 }
 
 int CDebugStreamBuf::sync()
@@ -123,6 +141,14 @@ std::string CDebugStreamBuf::Drain()
     std::string unread = mText.substr(mRead);
     mText.clear();
     mRead = 0;
+    // A full text was cut in the middle of whatever was being written.
+    if (mFull.exchange(false))
+    {
+        if (!unread.empty() && unread.back() != '\n')
+            unread.push_back('\n');
+        unread += "... the rest of the debug text was dropped (more than " + std::to_string(UnreadLimit) +
+                  " characters at once).\n";
+    }
     return unread;
 }
 
@@ -133,6 +159,7 @@ void CDebugStreamBuf::ResetIfDrained()
     {
         mText.clear();
         mRead = 0;
+        mFull = false;
     }
 }
 

@@ -47,6 +47,9 @@ public:
     CIDManager(const CIDManager&) = delete;
     CIDManager& operator=(const CIDManager&) = delete;
 
+    // One table for the whole run, built on first use and never destroyed,
+    // so world objects that die during static destruction still unregister
+    // safely. Never null; reset (not rebuilt) at every level switch.
     static CIDManager& Instance();
 
     // Queries.

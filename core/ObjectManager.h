@@ -16,6 +16,13 @@ class CGameLevel;
 // creates the engines in their fixed order, keeps the current level, the key
 // table and the mouse, runs one main-loop turn per Update and performs level
 // switches.
+//
+// Threads: everything here runs on the main thread. A level switch starts
+// the new level's loader thread (core/GameLevel.h), which only reads object
+// files into chains that no other node points at and builds their objects
+// from the templates it has just read; it touches neither the tree nor the
+// engines' trees, and the main thread neither updates nor draws the new
+// level's children until it has linked those chains in.
 class CObjectManager : public CBaseObject
 {
 public:
@@ -24,6 +31,8 @@ public:
         int teamCount = 0;
         bool keepNetwork = false;
         MATH::SVector3<float> teamColors[4] = {};
+        // A team with no colour of its own takes its first car's.
+        bool teamColorless[4] = {};
     };
 
     // What the manager builds; tests leave the window out.
@@ -78,8 +87,21 @@ public:
     std::uint8_t mKeys[256] = {};
     bool mSwitchPending = false;
     std::string mNextLevel;
+    // True from construction, and again from the moment a level starts its
+    // loader thread, until the current level has taken the loaded objects on
+    // the main thread (or is destroyed, or the first level has no template).
+    // Read and written on the main thread (the loader thread reports through
+    // its own done flag). While it is true Escape does nothing and the loop
+    // keeps running even when told to quit.
     std::atomic<bool> mLoading{true};
 
+    // The manager being built or running: set by the constructor before it builds anything, cleared
+    // by the destructor of that same manager. Everything the game does goes
+    // through it, so it is null only before the entry builds the first
+    // manager, between the destruction and rebuilding of a reload, at exit,
+    // and in tests that build none. Main thread only: the level loader thread
+    // never reads it (it works on detached chains that the main thread links
+    // in; see core/GameLevel.h).
     static CObjectManager* sManager;
     static bool Reloading_Game;
 

@@ -3,7 +3,6 @@
 #include "gameplay/DriverBehavior.h"
 #include "gameplay/MainTurretBehavior.h"
 #include "gameplay/PaintBehavior.h"
-#include "gameplay/PlaceholderBehaviors.h"
 #include "gameplay/PowerupBehavior.h"
 #include "gameplay/RoundTimerBehavior.h"
 #include "gameplay/SupportBehaviors.h"
@@ -28,10 +27,9 @@ void AddIndexed(CBehaviorRegistry& r, const std::string& key, TBehaviorFunc func
 
 void RegisterGameBehaviors(CBehaviorRegistry& registry)
 {
-    // The state functions of these keys are written with their game logic;
-    // a prototype without one runs without effect. The menu, splash and HUD
-    // keys take their classes from the folder above (ui/) when the program
-    // installs them.
+    // Every key in its fixed order (the position is its id on the wire).
+    // The menu, splash and HUD keys, and the AI driver, take their classes
+    // from the folders above (ui/, ai/) when the program installs them.
     Add<CBehavior>(registry, "LocalPlayerGetID", &LocalPlayerGetID, 0);
     Add<CBehavior>(registry, "AIPlayerGetID", &AIPlayerGetID, 0);
     Add<CBehavior>(registry, "TurretAcquireID", &TurretAcquireID, 0);
@@ -62,8 +60,8 @@ void RegisterGameBehaviors(CBehaviorRegistry& registry)
     AddIndexed<CPowerupBehavior>(registry, "FlarePowerup", &PowerupStart, 0, 5);
     AddIndexed<CPowerupBehavior>(registry, "InfinitePaintPowerup", &PowerupStart, 0, 7);
     Add<CBehavior>(registry, "LevelInit", &LevelInit, 0);
-    // The AI driver lives in ai/, above this folder: the program fills this
-    // slot (AI::InstallAIBehaviors); until then it runs without effect.
+    // The AI driver lives in ai/: the program fills this slot
+    // (AI::InstallAIBehaviors).
     Add<CBehavior>(registry, "EasyAI", nullptr, 0);
     Add<CBehavior>(registry, "MagneticGround", &MagneticGround, 0);
     Add<CBehavior>(registry, "AutoRight", &AutoRight, 0);

@@ -99,6 +99,11 @@ TVector Rgb(const GRAPHICS::COBase& graphics)
     return TVector(graphics.mColor.x, graphics.mColor.y, graphics.mColor.z);
 }
 
+bool Unpainted(const MATH::SVector4<float>& c)
+{
+    return c.x == 0.0f && c.y == 0.0f && c.z == 0.0f && c.w == 0.0f;
+}
+
 float Towards(float value, float target, float step)
 {
     return value < target ? std::min(value + step, target) : std::max(value - step, target);
@@ -116,13 +121,18 @@ void PaintVertex(GRAPHICS::COHeightMap& ground, GRAPHICS::COHeightMap& paint, in
 
     MATH::SVector4<float> c = paint.GetVertexColor(i, k);
     const TVector old(c.x, c.y, c.z);
-    if (c.x == 0.0f && c.y == 0.0f && c.z == 0.0f && c.w == 0.0f)
+    const bool wasPainted = !Unpainted(c);
+    if (!wasPainted)
         c = MATH::SVector4<float>(color.x, color.y, color.z, 0.0f);
     const float step = w * dt * ColourRate;
     c = MATH::SVector4<float>(Towards(c.x, color.x, step), Towards(c.y, color.y, step), Towards(c.z, color.z, step),
                               Towards(c.w, 1.0f, step));
     paint.SetVertexColor(i, k, c);
-    gTeamCoverage.Repaint(old, TVector(c.x, c.y, c.z));
+    // An unpainted vertex belongs to no team, whatever colour a team has.
+    if (wasPainted)
+        gTeamCoverage.Repaint(old, TVector(c.x, c.y, c.z));
+    else if (!Unpainted(c))
+        gTeamCoverage.Paint(TVector(c.x, c.y, c.z));
 }
 
 void SendRemoval(std::uint32_t id)

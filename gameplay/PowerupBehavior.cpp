@@ -62,10 +62,7 @@ void CPowerupBehavior::UpdatePad(CWorldObject* pad)
         return;
     }
     if (mPad.Step(TIMER::CGameTimer::FrameTime()))
-    {
         pad->mState |= OBJECT_STATE_VISIBLE;
-        CBaseObject::sDebugOut << pad->mName << " is back" << std::endl;
-    }
 }
 
 void CPowerupBehavior::Take(CWorldObject* pad, std::uint32_t playerId)
@@ -73,7 +70,6 @@ void CPowerupBehavior::Take(CWorldObject* pad, std::uint32_t playerId)
     GivePowerupEffect(playerId, mEffectType);
     mPad.Take();
     pad->mState &= static_cast<std::uint8_t>(~OBJECT_STATE_VISIBLE);
-    CBaseObject::sDebugOut << pad->mName << " taken by " << ID::IDToHex(playerId) << std::endl;
 }
 
 void CPowerupBehavior::ApplyClientPickups(CWorldObject* pad)

@@ -7,6 +7,7 @@
 #include "gameplay/Teams.h"
 #include "gameplay/TurretBehavior.h"
 
+#include <climits>
 #include <cstdio>
 
 namespace BEHAVIOR
@@ -25,8 +26,8 @@ std::string TimeLeft()
     CWorldObject* car = ID::CIDManager::Instance().GetLocalPlayer();
     if (!car)
         return "Time left: no local player";
-    return Format("Time left: %d:%02d:%03d", static_cast<int>(car->mFlags["Minutes"]),
-                  static_cast<int>(car->mFlags["Seconds"]), static_cast<int>(car->mFlags["Milliseconds"]));
+    const auto field = [car](const char* flag) { return FlagAsInt(car, flag, INT_MIN, INT_MAX, 0); };
+    return Format("Time left: %d:%02d:%03d", field("Minutes"), field("Seconds"), field("Milliseconds"));
 }
 
 std::string TeamName(int team)

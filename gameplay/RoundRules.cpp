@@ -2,6 +2,21 @@
 
 namespace BEHAVIOR
 {
+namespace
+{
+// NaN fails every comparison, and so every range.
+bool Below(float value, float limit)
+{
+    return value >= 0.0f && value < limit;
+}
+}
+
+bool IsRoundClock(const SRoundClock& clock)
+{
+    return clock.minutes >= 0.0f && clock.minutes <= MAX_ROUND_MINUTES && Below(clock.seconds, 60.0f) &&
+           Below(clock.milliseconds, 1000.0f);
+}
+
 bool CountDown(SRoundClock& clock, double dt)
 {
     float ms = clock.milliseconds - static_cast<float>(dt * 1000.0);

@@ -15,6 +15,17 @@ struct SRoundClock
     float milliseconds = 0.0f;
 };
 
+// The longest time a round's clock may hold. A round is three minutes; a
+// host may set its clock by hand ("cmd ... flag"), but a clock beyond this
+// is no round and would overflow the integers the time is shown in.
+constexpr float MAX_ROUND_MINUTES = 60.0f;
+
+// Whether the clock shows a time a round can have left: finite, 0 to
+// MAX_ROUND_MINUTES minutes, seconds below 60 and milliseconds below 1000,
+// none of them negative. A clock from outside is checked with this before
+// it is counted down or shown.
+bool IsRoundClock(const SRoundClock& clock);
+
 // One frame of the countdown. False, with the clock unchanged, once the
 // count passes below 0:00:000: the round is over.
 bool CountDown(SRoundClock& clock, double dt);

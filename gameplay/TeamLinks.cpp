@@ -18,6 +18,6 @@ void ResetTeamsForLevel()
         return;
     }
     const CObjectManager::SLevelParams& p = manager->mLevelParams;
-    BEHAVIOR::SetUpTeams(p.teamCount, p.teamColors, static_cast<int>(std::size(p.teamColors)));
+    BEHAVIOR::SetUpTeams(p.teamCount, p.teamColors, static_cast<int>(std::size(p.teamColors)), p.teamColorless);
 }
 }

@@ -75,15 +75,7 @@ bool IsTeam(int team)
 
 int TeamOf(const CBaseObject* object)
 {
-    if (!object)
-        return NoTeam;
-    auto it = object->mFlags.find("Team");
-    if (it == object->mFlags.end() || !std::isfinite(it->second))
-        return NoTeam;
-    const float v = it->second;
-    if (v < 0.0f || v > float(NoTeam))
-        return NoTeam;
-    return static_cast<int>(v);
+    return FlagAsInt(object, "Team", 0, NoTeam, NoTeam);
 }
 
 int GetTeamCount()
@@ -134,7 +126,7 @@ void ResetTeams()
     }
 }
 
-void SetUpTeams(int teamCount, const TColor* colors, int colorCount)
+void SetUpTeams(int teamCount, const TColor* colors, int colorCount, const bool* colorless)
 {
     ResetTeams();
     const int teams = std::clamp(teamCount, 0, MaxTeams);
@@ -142,7 +134,8 @@ void SetUpTeams(int teamCount, const TColor* colors, int colorCount)
         AddTeam(i);
     const int colored = colors ? std::min({teams, colorCount, 4}) : 0;
     for (int i = 0; i < colored; ++i)
-        SetTeamColor(colors[i], i);
+        if (!colorless || !colorless[i])
+            SetTeamColor(colors[i], i);
 }
 
 int GetTeamID(int team)
@@ -234,8 +227,13 @@ int CTeamCoverage::MatchingTeam(const TColor& color) const
 void CTeamCoverage::Repaint(const TColor& oldColor, const TColor& newColor)
 {
     const int from = MatchingTeam(oldColor);
-    if (from != NoTeam)
+    if (from != NoTeam && mCounts[static_cast<std::size_t>(from)] > 0)
         --mCounts[static_cast<std::size_t>(from)];
+    Paint(newColor);
+}
+
+void CTeamCoverage::Paint(const TColor& newColor)
+{
     const int to = MatchingTeam(newColor);
     if (to != NoTeam)
         ++mCounts[static_cast<std::size_t>(to)];

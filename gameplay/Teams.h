@@ -50,8 +50,8 @@ bool IsTeamColorSet(int team);
 // collision groups stay (they belong to the physics engine that drew them).
 void ResetTeams();
 // The level switch: ResetTeams, then the level's teams and its first
-// min(count, 4) colours.
-void SetUpTeams(int teamCount, const TColor* colors, int colorCount);
+// min(count, 4) colours, but for the teams flagged colourless.
+void SetUpTeams(int teamCount, const TColor* colors, int colorCount, const bool* colorless = nullptr);
 
 // The team's physics collision group, drawn from the physics engine's
 // counter on first use; a new physics engine starts every team afresh.
@@ -81,8 +81,13 @@ public:
     CTeamCoverage();
 
     // Moves one vertex from the team of its old colour to the team of its
-    // new colour; teams whose colour is not set match nothing.
+    // new colour; teams whose colour is not set match nothing, and a team
+    // with no vertex left loses none.
     void Repaint(const TColor& oldColor, const TColor& newColor);
+    // The first paint of a vertex that was unpainted: it enters the team of
+    // its new colour and leaves none (a team whose colour is black would
+    // otherwise lose a vertex for every fresh one).
+    void Paint(const TColor& newColor);
     // Share of all paint-map vertices, 0 to 1; 0 without a paint map or for
     // an index that is not a team.
     float GetPercent(int team) const;

@@ -240,14 +240,13 @@ void CBonusTurretBehavior::Execute(CBaseObject* owner)
     CORE::SGameMessage message;
     while (CORE::ReceiveGameMessage(IdOf(turret), CORE::MSG_PROJECTILE, message))
     {
-        const MATH::SVector3<float> position(static_cast<float>(message.Value(3)), static_cast<float>(message.Value(4)),
-                                             static_cast<float>(message.Value(5)));
-        const MATH::SVector3<float> velocity(static_cast<float>(message.Value(6)), static_cast<float>(message.Value(7)),
-                                             static_cast<float>(message.Value(8)));
-        CWorldObject* shot =
-            SpawnProjectile(turret, position, velocity, GetObjectColor(turret), PROJECTILE_TURRET_SHOT);
+        SRemoteShot reported;
+        if (!ReadRemoteShot(message, reported))
+            continue;
+        CWorldObject* shot = SpawnProjectile(turret, reported.position, reported.velocity, GetObjectColor(turret),
+                                             PROJECTILE_TURRET_SHOT);
         if (shot)
-            ID::CIDManager::Instance().RegisterIDAndName(shot, message.Id(1), ID::ID_OTHER);
+            ID::CIDManager::Instance().RegisterIDAndName(shot, reported.id, ID::ID_OTHER);
     }
 }
 

@@ -61,6 +61,21 @@ int CTurretAlignment::Set(const std::vector<float>& shares)
     return MaxTeams;
 }
 
+bool CTurretAlignment::IsValid(const std::vector<float>& shares)
+{
+    // Each hit scales the shares and adds to one: the sum only nears 1,
+    // but float rounding may leave it a few millionths above.
+    constexpr float SumSlack = 1e-3f;
+    float sum = 0.0f;
+    for (float share : shares)
+    {
+        if (!(share >= 0.0f && share <= 1.0f))
+            return false;
+        sum += share;
+    }
+    return sum <= 1.0f + SumSlack;
+}
+
 float CTurretAlignment::Share(int team) const
 {
     return IsTeamIndex(team) ? mShares[static_cast<size_t>(team)] : 0.0f;

@@ -48,6 +48,9 @@ public:
     // Takes shares from a peer (entries beyond MaxTeams are dropped, missing
     // ones are 0); returns the team above TURRET_SWITCH_SHARE, or MaxTeams.
     int Set(const std::vector<float>& shares);
+    // Whether shares from outside can be a turret's: each finite and 0 to 1,
+    // together at most 1 (with the slack that repeated hits leave by rounding).
+    static bool IsValid(const std::vector<float>& shares);
     float Share(int team) const;
     const std::vector<float>& Shares() const { return mShares; }
 

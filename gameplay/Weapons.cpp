@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -90,10 +91,26 @@ TVector AimedVelocity(CWorldObject* owner, float strength)
     return (a.y * 0.25f + a.z) * (200.0f * strength) + owner->mVelocity;
 }
 
-bool Finite(const float v[3])
+// A message value as a float, when it is a finite one.
+bool FiniteFloat(double value, float& out)
 {
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+        return false;
+    out = static_cast<float>(value);
+    return true;
 }
+
+bool ReadVector(const CORE::SGameMessage& message, int first, TVector& out)
+{
+    return FiniteFloat(message.Value(first), out.x) && FiniteFloat(message.Value(first + 1), out.y) &&
+           FiniteFloat(message.Value(first + 2), out.z);
+}
+}
+
+bool ReadRemoteShot(const CORE::SGameMessage& message, SRemoteShot& out)
+{
+    out.id = message.Id(1);
+    return ReadVector(message, 3, out.position) && ReadVector(message, 6, out.velocity);
 }
 
 bool SWeapon::IsKnownType(int type)
@@ -312,9 +329,9 @@ void CWeaponInventory::TakeClientMessages(CWorldObject* owner)
     CORE::SGameMessage m;
     while (CORE::ReceiveGameMessage(id, CORE::MSG_PROJECTILE, m))
     {
-        const float position[3] = {m.Float(3), m.Float(4), m.Float(5)};
-        const float velocity[3] = {m.Float(6), m.Float(7), m.Float(8)};
-        FireRemoteShot(owner, m.Id(1), position, velocity);
+        SRemoteShot shot;
+        if (ReadRemoteShot(m, shot))
+            FireRemoteShot(owner, shot);
     }
     while (CORE::ReceiveGameMessage(id, CORE::MSG_AMMUNITION, m))
     {
@@ -338,21 +355,18 @@ void CWeaponInventory::TakeClientMessages(CWorldObject* owner)
     }
 }
 
-void CWeaponInventory::FireRemoteShot(CWorldObject* owner, std::uint32_t projectileId, const float position[3],
-                                      const float velocity[3])
+void CWeaponInventory::FireRemoteShot(CWorldObject* owner, const SRemoteShot& reported)
 {
     SWeapon* w = GetCurrentWeapon();
-    if (!w || !owner || !Finite(position) || !Finite(velocity))
+    if (!w || !owner)
         return;
-    const TVector p(position[0], position[1], position[2]);
-    const TVector v(velocity[0], velocity[1], velocity[2]);
-    if (CWorldObject* shot = Spawn(owner, p, v, w->projectileKind))
+    if (CWorldObject* shot = Spawn(owner, reported.position, reported.velocity, w->projectileKind))
     {
         // The id goes into the name too: the host's bursts and removals
         // find the shot by it.
-        if (!ID::CIDManager::Instance().RegisterIDAndName(shot, projectileId, ID::ID_OTHER))
+        if (!ID::CIDManager::Instance().RegisterIDAndName(shot, reported.id, ID::ID_OTHER))
         {
-            CBaseObject::sDebugOut << "WEAPONS: shot id " << projectileId << " refused; shot dropped." << std::endl;
+            CBaseObject::sDebugOut << "WEAPONS: shot id " << reported.id << " refused; shot dropped." << std::endl;
             shot->mState |= OBJECT_STATE_DEAD;
         }
     }

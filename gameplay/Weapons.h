@@ -6,10 +6,17 @@
 // host the inventory tells the clients its ammunition (19) and current
 // weapon (20), and a client copies those and spawns the shots the host
 // reports (4). Regain is per frame, not per second.
+#include "core/math/Vector.h"
+
 #include <cstdint>
 #include <vector>
 
 class CWorldObject;
+
+namespace CORE
+{
+struct SGameMessage;
+}
 
 namespace BEHAVIOR
 {
@@ -17,6 +24,17 @@ class CBehavior;
 }
 
 using TWeaponFireFN = void (*)(CWorldObject* owner, float strength, int shots);
+
+// A shot that the host reports (message 4): its id and where and how fast
+// it starts. Whoever spawns a reported shot reads it with ReadRemoteShot,
+// which refuses a position or velocity that is not a finite vector.
+struct SRemoteShot
+{
+    std::uint32_t id = 0;
+    MATH::SVector3<float> position;
+    MATH::SVector3<float> velocity;
+};
+bool ReadRemoteShot(const CORE::SGameMessage& message, SRemoteShot& out);
 
 enum TWeaponType : int
 {
@@ -109,8 +127,7 @@ public:
     void PreviousWeapon();
     void UpdateReloads();
     // A shot of this inventory's owner reported by the host.
-    void FireRemoteShot(CWorldObject* owner, std::uint32_t projectileId, const float position[3],
-                        const float velocity[3]);
+    void FireRemoteShot(CWorldObject* owner, const SRemoteShot& shot);
 
 private:
     void TakeClientMessages(CWorldObject* owner);

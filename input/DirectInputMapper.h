@@ -42,6 +42,10 @@ public:
     static constexpr int EventsPerUpdate = 10;
     static constexpr size_t MaxNameLength = 35;
 
+    // The mapper that was initialised last (Init sets it; the destructor of
+    // that same mapper clears it): the local player's, a member of its input
+    // source, so it lives as long as that source. Null until the source is
+    // made. Main thread only.
     static CDirectInputMapper* Instance;
 
     CDirectInputMapper() = default;

@@ -58,6 +58,12 @@ public:
     static CPlayerInput* GetInstance() { return Instance; }
     CDirectInputMapper& Mapper() { return mMapper; }
 
+    // The local player's source ("Input" under "Input Sources"): set by its
+    // constructor, cleared by the destructor of that same source. The input
+    // engine makes it when a window is open; otherwise the first driver
+    // behaviour that needs it does. Owned by the input engine, so it lives
+    // as long as "System"; null without a window until a car asks for it.
+    // Main thread only.
     static CPlayerInput* Instance;
 
 private:
@@ -78,6 +84,9 @@ public:
     bool ReplaceSource(const std::string& name, CInput* source);
     CBaseObject* Sources() const { return mSources; }
 
+    // The engine the manager built: set by the constructor, cleared by the
+    // destructor of that same engine; it lives as long as "System". Null
+    // before the manager is built and in tests without one. Main thread only.
     static CInputEngine* Instance;
 
 private:

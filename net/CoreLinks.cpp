@@ -20,6 +20,16 @@ CNetwork* Network()
     return CObjectManager::sManager ? dynamic_cast<CNetwork*>(CObjectManager::sManager->mNetwork) : nullptr;
 }
 
+// A joining client still plays the level it is leaving until the host's
+// level has loaded and its snapshot is applied. That level's objects may
+// carry the ids of the new session's (a client rejoining from a network
+// level has the same cars), so they take none of its messages: those wait
+// for the objects they are meant for.
+bool LeavingLevel(const CNetwork& network)
+{
+    return !network.Server() && IsJoiningState(network.State());
+}
+
 class CGameNetworkLink : public CORE::INetworkLink
 {
 public:
@@ -53,7 +63,7 @@ public:
     {
         CNetwork* network = Network();
         CNetMessage in;
-        if (!network || !network->ReceiveMessage(static_cast<int>(objectId), in, type))
+        if (!network || LeavingLevel(*network) || !network->ReceiveMessage(static_cast<int>(objectId), in, type))
             return false;
         FromNetMessage(in, out);
         return true;
@@ -97,7 +107,7 @@ public:
     void FinishedLoading() override
     {
         CNetwork* network = Network();
-        if (network && network->State() >= SESSION_JOINING && network->State() <= SESSION_SNAPSHOT_COMPLETE)
+        if (network && IsJoiningState(network->State()))
             network->FinishedLoading(true);
     }
 

@@ -457,16 +457,16 @@ CWorldObject* ReceiveWorldObject(const CNetMessage& m, char& kind)
     return object;
 }
 
-void ReceiveRacerNetUpdate(CWorldObject* car)
+bool ReceiveRacerNetUpdate(CWorldObject* car)
 {
     TBytes bytes;
     if (!TakeBlob(IdOf(car), bytes))
-        return;
+        return true;
     SRacerBlob blob;
     if (!ReadRacerBlob(bytes, blob) || !ValidTeam(blob.team) || blob.playerKind > BLOB_LOCAL_PLAYER)
     {
-        Line("malformed racer update for \"" + car->mName + "\"; skipped");
-        return;
+        Line("malformed racer update for \"" + car->mName + "\"; the snapshot is refused");
+        return false;
     }
     car->mFlags["Team"] = blob.team;
     if (std::isfinite(blob.baseAccel))
@@ -492,73 +492,78 @@ void ReceiveRacerNetUpdate(CWorldObject* car)
             }
     }
     if (!ID::CIDManager::Instance().RegisterID(car, ID::GetIDFromName(car->mName), blob.playerKind))
-        Line("id of \"" + car->mName + "\" refused");
+        Line("id of \"" + car->mName + "\"; the snapshot is refused");
     car->AddBehavior("PlayerAssignTeam" + std::to_string(blob.team + 1));
+    return true;
 }
 
-void ReceiveMainTurretNetUpdate(CWorldObject* object)
+bool ReceiveMainTurretNetUpdate(CWorldObject* object)
 {
     auto* turret = dynamic_cast<BEHAVIOR::CMainTurretBehavior*>(object->GetBehavior("MainTurret"));
     TBytes bytes;
     if (!turret || !TakeBlob(IdOf(object), bytes))
-        return;
+        return true;
     SMainTurretBlob blob;
     if (!ReadMainTurretBlob(bytes, BEHAVIOR::GetTeamCount(), blob))
     {
-        Line("malformed turret update for \"" + object->mName + "\"; skipped");
-        return;
+        Line("malformed turret update for \"" + object->mName + "\"; the snapshot is refused");
+        return false;
     }
     ApplyInventory(blob.inventory, turret->GetWeaponInventory());
     ApplyTurretAlignment(object, turret, blob.alignment, blob.alignmentStep, blob.team);
+    return true;
 }
 
-void ReceiveBonusTurretNetUpdate(CWorldObject* object)
+bool ReceiveBonusTurretNetUpdate(CWorldObject* object)
 {
     auto* turret = dynamic_cast<BEHAVIOR::CBonusTurretBehavior*>(BonusTurret(object));
     TBytes bytes;
     if (!turret || !TakeBlob(IdOf(object), bytes))
-        return;
+        return true;
     SBonusTurretBlob blob;
     if (!ReadBonusTurretBlob(bytes, BEHAVIOR::GetTeamCount(), blob) || blob.bonusKind > 1)
     {
-        Line("malformed turret update for \"" + object->mName + "\"; skipped");
-        return;
+        Line("malformed turret update for \"" + object->mName + "\"; the snapshot is refused");
+        return false;
     }
     turret->SetKind(static_cast<int>(blob.bonusKind));
     ApplyTurretAlignment(object, turret, blob.alignment, blob.alignmentStep, blob.team);
+    return true;
 }
 
-void ReceivePaintNetUpdate(CWorldObject* object)
+bool ReceivePaintNetUpdate(CWorldObject* object)
 {
     TBytes bytes;
     std::uint8_t team = 0;
     if (!TakeBlob(IdOf(object), bytes))
-        return;
+        return true;
     if (!ReadPaintBlob(bytes, team))
     {
-        Line("malformed paint update for \"" + object->mName + "\"; skipped");
-        return;
+        Line("malformed paint update for \"" + object->mName + "\"; the snapshot is refused");
+        return false;
     }
     object->mFlags["Team"] = team;
     ID::CIDManager::Instance().RegisterID(object, ID::GetIDFromName(object->mName), ID::ID_OTHER);
+    return true;
 }
 
-void ReceivePowerupNetUpdate(CWorldObject* object)
+bool ReceivePowerupNetUpdate(CWorldObject* object)
 {
     BEHAVIOR::CPowerupBehavior* pad = Powerup(object);
     TBytes bytes;
     if (!pad || !TakeBlob(IdOf(object), bytes))
-        return;
+        return true;
     SPowerupBlob blob;
     if (!ReadPowerupBlob(bytes, blob))
     {
-        Line("malformed power-up update for \"" + object->mName + "\"; skipped");
-        return;
+        Line("malformed power-up update for \"" + object->mName + "\"; the snapshot is refused");
+        return false;
     }
     pad->SetAvailable(blob.available);
     if (std::isfinite(blob.respawnTimer))
         pad->SetRespawnTimer(blob.respawnTimer);
     ID::CIDManager::Instance().RegisterID(object, ID::GetIDFromName(object->mName), ID::ID_OTHER);
+    return true;
 }
 
 void ReceivePaintMap(CBaseObject* paintMap)
@@ -652,29 +657,32 @@ bool ProcessWorldUpdate()
             TakeBlob(ID::GetIDFromName(header.Element(0)), dropped);
             continue;
         }
+        bool applied = true;
         switch (kind)
         {
         case WORLD_KIND_RACER:
-            ReceiveRacerNetUpdate(object);
+            applied = ReceiveRacerNetUpdate(object);
             object->mFlags["Minutes"] = clock.minutes;
             object->mFlags["Seconds"] = clock.seconds;
             object->mFlags["Milliseconds"] = clock.milliseconds;
             break;
         case WORLD_KIND_MAIN_TURRET:
-            ReceiveMainTurretNetUpdate(object);
+            applied = ReceiveMainTurretNetUpdate(object);
             break;
         case WORLD_KIND_BONUS_TURRET:
-            ReceiveBonusTurretNetUpdate(object);
+            applied = ReceiveBonusTurretNetUpdate(object);
             break;
         case WORLD_KIND_PAINT:
-            ReceivePaintNetUpdate(object);
+            applied = ReceivePaintNetUpdate(object);
             break;
         case WORLD_KIND_POWERUP:
-            ReceivePowerupNetUpdate(object);
+            applied = ReceivePowerupNetUpdate(object);
             break;
         default:
             break;
         }
+        if (!applied)
+            return false;
     }
 
     ID::CIDManager& ids = ID::CIDManager::Instance();

@@ -14,7 +14,7 @@ namespace NETWORK
 class CNetMessage;
 
 using TSendWorldFN = void (*)(CWorldObject*);
-using TReceiveWorldFN = void (*)(CWorldObject*);
+using TReceiveWorldFN = bool (*)(CWorldObject*);
 
 // Kind bytes of message 6 (4 is never sent).
 enum TWorldObjectKind : char
@@ -56,16 +56,21 @@ void SendPaintNetUpdate(CWorldObject* object);
 void SendPowerupNetUpdate(CWorldObject* object);
 void SendHeightmapNetUpdate(CWorldObject* object);
 
+// Applies the snapshot; false when there is none or it holds values this
+// client refuses (the round clock, the teams, a blob).
 bool ProcessWorldUpdate();
 // Null (and a line) when the message names a behaviour id, a template or a
 // game world that this client does not have.
 CWorldObject* ReceiveWorldObject(const CNetMessage& message6, char& kind);
 void ReceivePaintMap(CBaseObject* paintMap);
-void ReceiveRacerNetUpdate(CWorldObject* object);
-void ReceiveMainTurretNetUpdate(CWorldObject* object);
-void ReceiveBonusTurretNetUpdate(CWorldObject* object);
-void ReceivePaintNetUpdate(CWorldObject* object);
-void ReceivePowerupNetUpdate(CWorldObject* object);
+// Each applies the object's blob; an object whose blob has not come stays as
+// made. False (and a line) when the blob came but holds values this client
+// refuses: the host's world cannot be rebuilt, and the snapshot fails.
+bool ReceiveRacerNetUpdate(CWorldObject* object);
+bool ReceiveMainTurretNetUpdate(CWorldObject* object);
+bool ReceiveBonusTurretNetUpdate(CWorldObject* object);
+bool ReceivePaintNetUpdate(CWorldObject* object);
+bool ReceivePowerupNetUpdate(CWorldObject* object);
 
 // Installs the send and apply steps as the network node's snapshot hooks.
 void InstallWorldUpdates();

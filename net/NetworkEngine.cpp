@@ -12,11 +12,8 @@ namespace NETWORK
 {
 namespace
 {
-constexpr double FlushPeriod = 0.02;
 constexpr double AnnouncePeriod = 2.0;
 constexpr double PrunePeriod = 4.5;
-constexpr double TimeOut = 3.0;
-constexpr double LoadingTimeOut = 15.0;
 constexpr int JoinWaitMs = 2000;
 constexpr int ReceiveWaitMs = 250;
 
@@ -300,7 +297,7 @@ double CNetworkEngine::TimeOutLimit(const SClientConnection& peer) const
     // nothing from an idle host, as the host hears nothing from it; both
     // sides allow the loading time-out for that stretch.
     if (!mServer)
-        return mState >= SESSION_JOINING && mState <= SESSION_SNAPSHOT_COMPLETE ? LoadingTimeOut : TimeOut;
+        return IsJoiningState(mState) ? LoadingTimeOut : TimeOut;
     return peer.state == PEER_CONFIRMING ? LoadingTimeOut : TimeOut;
 }
 
@@ -312,12 +309,16 @@ bool CNetworkEngine::TimedOut(const SClientConnection& peer) const
     // A peer that keeps talking but never acknowledges is as good as gone.
     if (peer.unacknowledged.size() >= MaxUnacknowledged)
         return true;
-    return !peer.unacknowledged.empty() && mClock - peer.unacknowledged.front().storedAt > limit;
+    // The oldest stored packet is the first one sent again every flush.
+    if (peer.unacknowledged.empty())
+        return false;
+    const double sentAt = peer.unacknowledged.front().firstSentAt;
+    return sentAt >= 0.0 && mClock - sentAt > limit;
 }
 
 void CNetworkEngine::StorePacket(SClientConnection& peer, std::uint16_t sequence)
 {
-    peer.unacknowledged.push_back({mTemplate, mClock});
+    peer.unacknowledged.push_back({mTemplate});
     peer.lastReliableSent = sequence;
 }
 
@@ -330,6 +331,8 @@ bool CNetworkEngine::Resend(SClientConnection& peer, std::string& error)
         it->packet.Header().SetAcknowledgement(peer.lastDeliveredReliable);
         if (!SendPacket(it->packet, peer.address, error))
             return false;
+        if (it->firstSentAt < 0.0)
+            it->firstSentAt = mClock;
         sent += it->packet.Size();
         if (!it->packet.Header().HasReliable())
             it = peer.unacknowledged.erase(it);
@@ -358,7 +361,7 @@ void CNetworkEngine::SendBye(const PLATFORM::SNetAddress& to, int times)
     {
         std::string error;
         if (!SendPacket(bye, to, error))
-            std::cout << "Error sending data in CNetworkEngine::Disconnect. " << error << std::endl;
+            DebugLine("Error sending data in CNetworkEngine::Disconnect. " + error);
         SleepMs(1);
     }
 }
@@ -410,7 +413,7 @@ bool CNetworkEngine::SendSnapshotPacket(SClientConnection& peer, std::uint16_t r
         snapshot.AddMessage(peer.snapshot.front());
         peer.snapshot.pop_front();
     }
-    peer.unacknowledged.push_back({snapshot, mClock});
+    peer.unacknowledged.push_back({snapshot});
     peer.lastReliableSent = sequence;
     if (peer.snapshot.empty())
         peer.state = PEER_CONFIRMING;
@@ -485,7 +488,7 @@ void CNetworkEngine::Flush()
                     std::string error;
                     if (!SendPacket(mTemplate, peer.address, error))
                     {
-                        std::cout << "Error sending data in CNetworkEngine::Flush. " << error << std::endl;
+                        DebugLine("Error sending data in CNetworkEngine::Flush. " + error);
                         sendFailed = true;
                     }
                 }
@@ -523,7 +526,7 @@ void CNetworkEngine::Flush()
             std::string error;
             // Stored packets stay for the next flush when a send fails.
             if (!Resend(peer, error))
-                std::cout << "Error sending data in CNetworkEngine::Flush. " << error << std::endl;
+                DebugLine("Error sending data in CNetworkEngine::Flush. " + error);
             ++it;
         }
         mTemplate.Clear();
@@ -549,7 +552,7 @@ bool CNetworkEngine::OpenSocket()
     auto socket = mTransport->Bind(mParams.bindAddress, mLocalPort, false, error);
     if (!socket)
     {
-        std::cout << "Error opening the game socket on port " << mLocalPort << ": " << error << std::endl;
+        DebugLine("Error opening the game socket on port " + std::to_string(mLocalPort) + ": " + error);
         mInitialized = false;
         return false;
     }
@@ -643,7 +646,7 @@ bool CNetworkEngine::Join(const std::string& address, std::uint16_t remotePort, 
         session = mJoinSession;
     }
     else if (!error.empty())
-        std::cout << "Error sending data in CNetworkEngine::Join. " << error << std::endl;
+        DebugLine("Error sending data in CNetworkEngine::Join. " + error);
     {
         std::lock_guard<std::mutex> lock(mJoinMutex);
         mJoining = false;
@@ -733,7 +736,7 @@ void CNetworkEngine::PumpDatagrams(SReceiveContext* context, const char* errorTe
         const PLATFORM::TReceiveResult r = context->socket->Receive(buffer, sizeof buffer, size, from, ReceiveWaitMs);
         if (r == PLATFORM::TReceiveResult::Error)
         {
-            std::cout << errorText << context->socket->Error() << std::endl;
+            DebugLine(std::string(errorText) + context->socket->Error());
             break;
         }
         if (r == PLATFORM::TReceiveResult::Datagram)
@@ -792,7 +795,16 @@ void CNetworkEngine::DeliverReliable(SClientConnection& peer, const CNetPacket& 
         if (m.GetType() == MSG_SNAPSHOT_APPLIED)
         {
             if (peer.state == PEER_CONFIRMING)
+            {
                 peer.state = PEER_IN_SESSION;
+                // What was sent while the client loaded could not be
+                // acknowledged then: its age counts from now, or the
+                // session's short limit would end the client the moment it
+                // has joined.
+                for (SClientConnection::SStored& stored : peer.unacknowledged)
+                    if (stored.firstSentAt >= 0.0)
+                        stored.firstSentAt = mClock;
+            }
             continue;
         }
         AppendIncoming(m);
@@ -929,7 +941,7 @@ void CNetworkEngine::HandleJoinRequest(const PLATFORM::SNetAddress& from)
     {
         std::string error;
         if (!SendPacket(accept, client.address, error))
-            std::cout << "Error sending data in CNetworkEngine::Flush. " << error << std::endl;
+            DebugLine("Error sending data in CNetworkEngine::Flush. " + error);
         if (i < 4)
             SleepMs(10);
     }
@@ -970,7 +982,7 @@ void CNetworkEngine::AnnounceServer()
     std::string error;
     const PLATFORM::SNetAddress to{mParams.broadcastAddress, mParams.discoveryPort};
     if (!size || !mTransport->Send(buffer, size, to, true, error))
-        std::cout << "Error sending data in BroadcastPacket. " << error << std::endl;
+        DebugLine("Error sending data in BroadcastPacket. " + error);
 }
 
 void CNetworkEngine::PruneServers(double maxAge)
@@ -999,7 +1011,7 @@ void CNetworkEngine::StartDiscovery()
     auto socket = mTransport->Bind(PLATFORM::AnyAddress, mParams.discoveryPort, true, error);
     if (!socket)
     {
-        std::cout << "UDPCNetworkEngine: bind error " << error << std::endl;
+        DebugLine("UDPCNetworkEngine: bind error " + error);
         return;
     }
     mDiscovery = std::make_unique<SReceiveContext>();

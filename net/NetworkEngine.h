@@ -87,6 +87,13 @@ enum TSessionState : int
     SESSION_SNAPSHOT_COMPLETE = 5,
 };
 
+// Client: a join is under way (states 2-5); the level being played is
+// still the one the client is leaving.
+inline bool IsJoiningState(int state)
+{
+    return state >= SESSION_JOINING && state <= SESSION_SNAPSHOT_COMPLETE;
+}
+
 // A peer record's state. On a client the one record (the host) stays in
 // session; on the host a joining client goes 2, 3, 5, then 0.
 enum TPeerState : int
@@ -106,7 +113,10 @@ struct SClientConnection
     struct SStored
     {
         CNetPacket packet;
-        double storedAt = 0.0;
+        // Engine clock when the peer was first sent the packet (and so could
+        // first acknowledge it); negative while it waits behind the packets
+        // before it. The time-outs age a packet from here.
+        double firstSentAt = -1.0;
     };
 
     PLATFORM::SNetAddress address;
@@ -139,9 +149,20 @@ struct SPeerView
 class CNetworkEngine
 {
 public:
-    // Bounds on what a peer can make us keep.
+    // Seconds between flushes, and the silence after which a peer is gone:
+    // the loading limit while a client loads the host's level.
+    static constexpr double FlushPeriod = 0.02;
+    static constexpr double TimeOut = 3.0;
+    static constexpr double LoadingTimeOut = 15.0;
+
+    // Bounds on what a peer can make us keep. A flush stores at most two
+    // packets for a peer (while its snapshot goes out), and the time-outs
+    // end a peer that leaves a packet unacknowledged too long; the cap holds
+    // what a loading stretch and the stretches either side of it may store,
+    // so that only the time-outs end a slow client.
     static constexpr size_t MaxParked = 64;
-    static constexpr size_t MaxUnacknowledged = 512;
+    static constexpr size_t MaxUnacknowledged =
+        static_cast<size_t>(2 * (LoadingTimeOut + 2 * TimeOut) / FlushPeriod);
     static constexpr size_t MaxIncoming = 4096;
     static constexpr size_t MaxServers = 64;
 
@@ -213,7 +234,7 @@ private:
     // Hands each datagram to handle until the context is stopped or its
     // socket fails; marks the context ended either way.
     template <class THandler>
-    static void PumpDatagrams(SReceiveContext* context, const char* errorText, THandler&& handle);
+    void PumpDatagrams(SReceiveContext* context, const char* errorText, THandler&& handle);
     void ReceiveLoop(SReceiveContext* context);
     void HandleDatagram(const unsigned char* data, size_t size, const PLATFORM::SNetAddress& from);
     void HandleJoinRequest(const PLATFORM::SNetAddress& from);

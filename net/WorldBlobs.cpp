@@ -1,5 +1,7 @@
 #include "net/WorldBlobs.h"
 
+#include "gameplay/RoundRules.h"
+#include "gameplay/TurretRules.h"
 #include "platform/base/ByteReader.h"
 
 #include <algorithm>
@@ -63,7 +65,7 @@ bool ReadAlignment(PLATFORM::CByteReader& in, int teamCount, std::vector<float>&
         share = in.F32LE();
     step = in.F32LE();
     team = in.U8();
-    return !in.Failed();
+    return !in.Failed() && BEHAVIOR::CTurretAlignment::IsValid(alignment);
 }
 
 // The whole blob was taken, nothing more and nothing less.
@@ -111,7 +113,9 @@ bool ReadWorldBlob(const TBytes& bytes, SWorldBlob& out)
     out.seconds = in.F32LE();
     out.milliseconds = in.F32LE();
     const std::uint32_t teams = in.U32LE();
-    if (in.Failed() || teams > MaxBlobTeams || in.Remaining() != teams * 16u)
+    if (in.Failed() || teams == 0 || teams > MaxBlobTeams || in.Remaining() != teams * 16u)
+        return false;
+    if (!BEHAVIOR::IsRoundClock({out.minutes, out.seconds, out.milliseconds}))
         return false;
     out.cells.resize(teams);
     for (std::uint32_t& cells : out.cells)
@@ -283,34 +287,54 @@ bool CPaintMapReceiver::Apply(int chunkCount, std::vector<SPaintChunk> chunks, s
     for (const SPaintChunk& chunk : chunks)
         byIndex.emplace(chunk.index, &chunk);
 
+    // Where each taken chunk starts in its pass. Every chunk is placed
+    // before anything is written: one that cannot be placed leaves no safe
+    // place for the chunks after it, so the whole transfer is refused.
+    struct SPlaced
+    {
+        const SPaintChunk* chunk;
+        size_t first;
+        size_t values;
+    };
+    std::vector<SPlaced> placed;
     std::array<size_t, PaintPasses> next{};
-    int taken = 0;
     for (const auto& [index, chunk] : byIndex)
     {
-        if (taken++ >= chunkCount)
+        if (placed.size() >= static_cast<size_t>(chunkCount))
             break;
         if (chunk->pass < 0 || chunk->pass >= PaintPasses)
-            continue;
+        {
+            error = "paint map chunk " + std::to_string(index) + " names pass " + std::to_string(chunk->pass) +
+                    "; the map is not applied";
+            return false;
+        }
         const size_t pass = static_cast<size_t>(chunk->pass);
         const bool height = chunk->pass == HeightPass;
         const size_t values = height ? chunk->bytes.size() / 4 : chunk->bytes.size();
         if ((height && chunk->bytes.size() % 4 != 0) || values > mVertexCount - next[pass])
         {
-            error = "paint map chunk " + std::to_string(index) + " runs beyond the map; skipped";
-            continue;
+            error = "paint map chunk " + std::to_string(index) + " runs beyond the map; the map is not applied";
+            return false;
         }
-        PLATFORM::CByteReader in(chunk->bytes.data(), chunk->bytes.size());
-        for (size_t i = 0; i < values; ++i, ++next[pass])
+        placed.push_back({chunk, next[pass], values});
+        next[pass] += values;
+    }
+
+    for (const SPlaced& p : placed)
+    {
+        const size_t pass = static_cast<size_t>(p.chunk->pass);
+        PLATFORM::CByteReader in(p.chunk->bytes.data(), p.chunk->bytes.size());
+        for (size_t v = p.first; v < p.first + p.values; ++v)
         {
-            if (height)
+            if (pass == HeightPass)
             {
                 // A height that is no number would poison the surface.
                 const float y = in.F32LE();
                 if (std::isfinite(y))
-                    heights[next[pass]] = y;
+                    heights[v] = y;
             }
             else
-                colours[next[pass] * 4 + pass] = in.U8() * ByteToUnit;
+                colours[v * 4 + pass] = in.U8() * ByteToUnit;
         }
     }
     return true;

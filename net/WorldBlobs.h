@@ -15,6 +15,8 @@ using TBytes = std::vector<std::uint8_t>;
 // The most teams a world blob may carry (the game's team slots).
 constexpr std::uint32_t MaxBlobTeams = 8;
 
+// The round clock must be one a round can show (BEHAVIOR::IsRoundClock),
+// and a world has 1 to MaxBlobTeams teams.
 struct SWorldBlob
 {
     float minutes = 0.0f;
@@ -70,7 +72,8 @@ TBytes WriteRacerBlob(const SRacerBlob& blob);
 bool ReadRacerBlob(const TBytes& bytes, SRacerBlob& out);
 
 // Turret blobs carry one alignment share per team of the receiver's current
-// team count, which the reader is given.
+// team count, which the reader is given; shares that no turret can hold
+// (BEHAVIOR::CTurretAlignment::IsValid) are refused.
 struct SMainTurretBlob
 {
     SInventoryBlob inventory;
@@ -125,7 +128,7 @@ std::vector<SPaintChunk> BuildPaintChunks(const std::vector<float>& colours, con
 // reaches keeps its colour or height. Chunks are taken by index (a repeated
 // index is dropped); a chunk count outside 0..max, a pass outside 0-4 or a
 // chunk that would run beyond the client's vertex count fails the transfer
-// and changes nothing.
+// and changes nothing: error then names the first chunk refused.
 class CPaintMapReceiver
 {
 public:

@@ -55,7 +55,7 @@ void CPhysicsEngine::GridCoordinates(const MATH::SVector3<float>& p, double& lx,
     lz = double(p.z) - mGroundOrigin.z;
 }
 
-void CPhysicsEngine::InitializeLevel(CBaseObject* groundMap, CBaseObject* collisionSurfaces)
+void CPhysicsEngine::InitializeLevel(CBaseObject* groundMap, CBaseObject* collisionSurfaces, bool groundExpected)
 {
     ClearGrid();
     mGroundMap = dynamic_cast<const CORE::SHeightMapData*>(groundMap);
@@ -67,8 +67,9 @@ void CPhysicsEngine::InitializeLevel(CBaseObject* groundMap, CBaseObject* collis
 
     if (!mGroundMap)
     {
-        // A level without terrain (menus): bodies fall freely.
-        sDebugOut << "PHYSICS: the level has no ground map; no collision grid." << std::endl;
+        // A level without terrain (menus by design): bodies fall freely.
+        if (groundExpected)
+            sDebugOut << "PHYSICS: the level has no ground map; no collision grid." << std::endl;
         return;
     }
 

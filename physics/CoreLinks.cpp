@@ -128,9 +128,11 @@ void CPhysicsEngine::InitializeLevel(MANAGER::CRaceLevel* level)
 {
     if (!level)
     {
-        InitializeLevel(nullptr, nullptr);
+        InitializeLevel(nullptr, nullptr, false);
         return;
     }
-    InitializeLevel(MANAGER::GroundMap<CBaseObject>(level), level->mCollisionSurfaces);
+    // A menu has no terrain by design; a race without one is at fault.
+    const bool race = !dynamic_cast<MANAGER::CMenuLevel*>(level);
+    InitializeLevel(MANAGER::GroundMap<CBaseObject>(level), level->mCollisionSurfaces, race);
 }
 }

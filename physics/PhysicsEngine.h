@@ -51,9 +51,10 @@ public:
     // Builds the grid from the level's ground map and collision surfaces
     // and turns physics on. A level without a ground map (menus), or one
     // whose ground map node holds no terrain data, gets no grid: bodies then
-    // fall freely.
+    // fall freely. A missing ground map is reported when the level is
+    // expected to have one (a race, not a menu).
     void InitializeLevel(MANAGER::CRaceLevel* level);
-    void InitializeLevel(CBaseObject* groundMap, CBaseObject* collisionSurfaces);
+    void InitializeLevel(CBaseObject* groundMap, CBaseObject* collisionSurfaces, bool groundExpected = true);
 
     CRigidBodyTemplate* FindTemplate(const std::string& name) const;
     // Reads templates and links them under the templates node; returns how
@@ -84,6 +85,12 @@ public:
     // game to its id tables; objects without an id are never players.
     std::function<bool(const CGameObject* owner)> mIsPlayer;
 
+    // The engine the manager built: set by the constructor, cleared by the
+    // destructor of that same engine, so it lives as long as "System" (a
+    // reload builds a new one). Null before the manager is built and in
+    // tests without one. The main thread steps it; the level loader thread
+    // only looks rigid-body templates up through it while it builds bodies
+    // (the templates do not change once the engine has read them).
     static CPhysicsEngine* Instance;
 
     int mNextCollisionGroup = 1;

@@ -3,9 +3,12 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 namespace PLATFORM
 {
@@ -16,13 +19,27 @@ std::atomic<bool> sQuitTaken{false};
 // Main thread only: set and cleared with the window.
 XIOErrorHandler sPreviousHandler = nullptr;
 bool sHandlerInstalled = false;
+Display* sWatched = nullptr;
+
+// The orderly shutdown after a loss takes well under a second; this only
+// ends a process that something keeps waiting on the dead display.
+void EndIfStillRunning()
+{
+    std::this_thread::sleep_for(std::chrono::seconds(LostDisplayGraceSeconds));
+    static const char line[] = "Tintrace: the shutdown after the lost display did not finish; the game ends now.\n";
+    [[maybe_unused]] const ssize_t written = ::write(2, line, sizeof line - 1);
+    ::_exit(1);
+}
 
 // Every connection of the game goes to the one server, so a break of any
 // of them is the loss of the display.
 int OnIOError(Display*)
 {
     if (!sLost.exchange(true))
+    {
         std::cerr << "Tintrace: lost the connection to the display; the game closes." << std::endl;
+        std::thread(&EndIfStillRunning).detach();
+    }
     return 0;
 }
 
@@ -38,6 +55,7 @@ void WatchDisplayConnection(SDL_Window* window)
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
         return;
     XSetIOErrorExitHandler(info.info.x11.display, &OnIOErrorExit, nullptr);
+    sWatched = info.info.x11.display;
     if (!sHandlerInstalled)
     {
         sPreviousHandler = XSetIOErrorHandler(&OnIOError);
@@ -53,11 +71,19 @@ void UnwatchDisplayConnection()
     XSetIOErrorHandler(sPreviousHandler);
     sHandlerInstalled = false;
     sPreviousHandler = nullptr;
+    sWatched = nullptr;
 }
 
 bool DisplayConnectionLost()
 {
     return sLost.load();
+}
+
+bool CheckDisplayConnection()
+{
+    if (sWatched && !sLost.load())
+        XSync(sWatched, False);
+    return !sLost.load();
 }
 
 bool TakeDisplayLostQuit()

@@ -11,6 +11,16 @@ namespace PLATFORM
 // exit) and a network session is left without a word. Watching the window's
 // display turns the loss into one quit request from the event source
 // instead, so the main loop ends and shuts down as after the close box.
+//
+// After the loss nothing may wait on the display: Xlib makes every call on
+// the dead connection return at once, but a call that waits for an event
+// (SDL's window destruction and mapping wait for their notify events) then
+// waits for ever. The window layer skips every call that needs the server
+// once the connection is lost, and no window is opened again. As a last
+// resort, should anything still wait, the process ends with status 1 a few
+// seconds after the loss (LostDisplayGraceSeconds), saying so.
+
+inline constexpr int LostDisplayGraceSeconds = 10;
 
 // Watches the display of that window; nothing happens off X11.
 void WatchDisplayConnection(SDL_Window* window);
@@ -18,6 +28,10 @@ void WatchDisplayConnection(SDL_Window* window);
 void UnwatchDisplayConnection();
 // True once the connection to the watched display was lost.
 bool DisplayConnectionLost();
+// Asks the watched display for a reply, so that a server which went away
+// unnoticed is noticed now; false when the connection is lost. True when
+// nothing is watched (no X11 window). Main thread only.
+bool CheckDisplayConnection();
 // The event source's side: true exactly once, the first time it is asked
 // after the loss.
 bool TakeDisplayLostQuit();

@@ -30,6 +30,13 @@ bool FindExactMode(int width, int height, SDL_DisplayMode& mode)
 std::unique_ptr<CGLWindow> CGLWindow::Open(const std::string& title, WNDPROC procedure, int width, int height,
                                             int bits, bool fullscreen, std::string& error)
 {
+    // SDL's video was left running on the dead connection; a window made
+    // on it would wait for ever to be mapped.
+    if (DisplayConnectionLost())
+    {
+        error = "The connection to the display was lost";
+        return nullptr;
+    }
     std::unique_ptr<CGLWindow> w(new CGLWindow);
     // The close box is a message to the window procedure, not a quit event.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -146,6 +153,14 @@ CGLWindow::~CGLWindow()
 {
     if (mHandle)
         UnregisterWindow(mHandle);
+    // Closing the window waits for the server's notice that it is gone,
+    // which a lost server never sends: after a loss the window, its context
+    // and SDL's video are left as they are (the program ends right after).
+    // SDL also keeps a second connection of its own, out of reach of the
+    // watch, which would notice the loss only when video is closed and have
+    // Xlib end the process from inside the close.
+    if (mWindow && !CheckDisplayConnection())
+        return;
     if (mFullscreen)
     {
         SDL_SetWindowFullscreen(mWindow, 0); // restores the desktop mode
@@ -159,11 +174,7 @@ CGLWindow::~CGLWindow()
     }
     if (mWindow)
         SDL_DestroyWindow(mWindow);
-    // Closing SDL's video closes its connections to the display. SDL keeps a
-    // second one of its own, out of reach of the watch, which notices a lost
-    // server only there and would have Xlib end the process from inside the
-    // close; the program ends right after a lost display, so both stay open.
-    if (mVideoInit && !DisplayConnectionLost())
+    if (mVideoInit)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (mWindow)
         UnwatchDisplayConnection();

@@ -14,6 +14,8 @@ struct CMemoryNetwork::SEndpoint
     std::condition_variable ready;
     std::deque<SDatagram> queue;
     bool woken = false;
+    // A datagram was handed out and its reader has not asked again yet.
+    bool inHand = false;
 };
 
 class CMemorySocket final : public IUdpSocket
@@ -28,6 +30,7 @@ public:
     TReceiveResult Receive(void* buffer, size_t capacity, size_t& size, SNetAddress& from, int timeoutMs) override
     {
         std::unique_lock<std::mutex> lock(mEndpoint->mutex);
+        mEndpoint->inHand = false;
         auto ready = [&] { return mEndpoint->woken || !mEndpoint->queue.empty(); };
         if (timeoutMs < 0)
             mEndpoint->ready.wait(lock, ready);
@@ -42,6 +45,7 @@ public:
             return TReceiveResult::Nothing;
         CMemoryNetwork::SDatagram d = std::move(mEndpoint->queue.front());
         mEndpoint->queue.pop_front();
+        mEndpoint->inHand = true;
         size = std::min(capacity, d.bytes.size());
         if (size)
             std::memcpy(buffer, d.bytes.data(), size);
@@ -136,6 +140,24 @@ void CMemoryNetwork::ClearSent()
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mSent.clear();
+}
+
+bool CMemoryNetwork::Settled() const
+{
+    std::vector<std::shared_ptr<SEndpoint>> endpoints;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (const auto& weak : mEndpoints)
+            if (auto ep = weak.lock())
+                endpoints.push_back(ep);
+    }
+    for (const auto& ep : endpoints)
+    {
+        std::lock_guard<std::mutex> lock(ep->mutex);
+        if (!ep->queue.empty() || ep->inHand)
+            return false;
+    }
+    return true;
 }
 
 bool CMemoryNetwork::Register(const std::shared_ptr<SEndpoint>& endpoint, std::string& error)

@@ -37,6 +37,11 @@ public:
     // Every datagram that was sent (before the filter), oldest first.
     std::vector<SDatagram> Sent() const;
     void ClearSent();
+    // Every datagram delivered so far has been taken, and each socket that
+    // took one has come back for the next (so whoever reads it is done with
+    // it). A test that drives the clock waits for this between steps, and so
+    // its peers hear each other within a step however busy the machine is.
+    bool Settled() const;
 
     struct SEndpoint;
 

@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/DisplayConnection.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -19,7 +21,7 @@ bool HaveDisplay()
 {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
+    return ((x && *x) || (wayland && *wayland)) && !DisplayConnectionLost();
 }
 }
 

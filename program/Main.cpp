@@ -47,6 +47,9 @@ int main()
             const std::string setup = manager->SetupFile();
             CObjectManager::Reloading_Game = true;
             delete manager;
+            // No new window on a display that went away meanwhile.
+            if (PLATFORM::DisplayConnectionLost())
+                return 1;
             if (!StartManager(setup))
                 return 1;
         }

@@ -52,6 +52,12 @@ public:
     CBaseObject* mTemplateRoot = nullptr;
     CGameWindow* mWindow = nullptr;
 
+    // The engine the manager built: set by the constructor, cleared by the
+    // destructor of that same engine, which also closes the window, so a
+    // reload gives a new engine and a new window. Null before the manager is
+    // built and in tests that build no graphics. Main thread only: the level
+    // loader thread reaches templates through its own loading root instead
+    // (core/ObjectLinks.h), never through this pointer.
     static CGraphicsEngine* sGraphics;
 
 private:

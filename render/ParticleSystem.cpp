@@ -164,18 +164,21 @@ void COParticleSystem::Draw()
         mDrawn.insert(mDrawn.end(), {p->position.x, p->position.y, p->position.z, p->colour[0] * mColor.x,
                                      p->colour[1] * mColor.y, p->colour[2] * mColor.z, p->colour[3] * mColor.w});
     }
-    constexpr GLsizei stride = FloatsPerParticle * sizeof(float);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, stride, mDrawn.data());
-    glColorPointer(4, GL_FLOAT, stride, mDrawn.data() + 3);
-    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(mDrawn.size() / FloatsPerParticle));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    // A colour array leaves the current colour undefined; leave the last
-    // particle's, as drawing them one by one did.
+    // With every particle out of view there is no array to point into.
     if (!mDrawn.empty())
+    {
+        constexpr GLsizei stride = FloatsPerParticle * sizeof(float);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, stride, mDrawn.data());
+        glColorPointer(4, GL_FLOAT, stride, mDrawn.data() + 3);
+        glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(mDrawn.size() / FloatsPerParticle));
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        // A colour array leaves the current colour undefined; leave the last
+        // particle's, as drawing them one by one did.
         glColor4fv(mDrawn.data() + mDrawn.size() - 4);
+    }
 
     glDisable(GL_POINT_SPRITE);
     glEnable(GL_LIGHTING);

@@ -33,6 +33,11 @@ struct SPlayingSFX
 class CSoundEngine : public CBaseObject
 {
 public:
+    // The engine the manager built: set by the constructor, cleared by the
+    // destructor of that same engine, so it lives as long as "System" (a
+    // reload builds a new one). Null before the manager is built, in tests
+    // that build none, and during the manager's teardown once this engine is
+    // gone. Main thread only.
     static CSoundEngine* Instance;
     static constexpr float AudibleDistance = 200.0f;
     static constexpr const char* ClickFile = "Data/SFX/click.wav";

@@ -134,7 +134,10 @@ float EdgePositionText(float current, float near, float far, float size, float w
 // x or y beside an anchor at `anchor` of half size `anchorHalf`.
 float BesidePosition(float current, float anchor, float before, float after, float anchorHalf, float half);
 float BesidePositionText(float current, float anchor, float before, float after, float anchorHalf, float size);
+// The lap shown from one; a counter that is no lap (negative, not finite,
+// beyond the int range) shows the first.
 std::string LapText(float lapCounter);
+// "mm:ss:cc"; a field that is not finite or beyond the int range shows 0.
 std::string TimerText(float minutes, float seconds, float milliseconds);
 const char* NozzleTextureName(int weaponType);
 // A team bar's centre in a window `width` wide.

@@ -4,6 +4,8 @@
 #include "core/HUDObject.h"
 #include "core/ObjectManager.h"
 #include "core/WorldObject.h"
+#include "core/math/Checked.h"
+#include "gameplay/Teams.h"
 #include "render/Surface.h"
 #include "render/Text.h"
 #include "render/Texture.h"
@@ -11,6 +13,7 @@
 #include "ui/MenuFramework.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -20,14 +23,15 @@ namespace HUD
 {
 std::string LapText(float lapCounter)
 {
-    return std::to_string(static_cast<int>(lapCounter) + 1);
+    // Shown from one; a counter that is no lap shows the first.
+    return std::to_string(MATH::CheckedIntOr(lapCounter, 0, INT_MAX - 1, 0) + 1);
 }
 
 std::string TimerText(float minutes, float seconds, float milliseconds)
 {
+    const auto field = [](double v) { return MATH::CheckedIntOr(v, INT_MIN, INT_MAX, 0); };
     char text[48];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(minutes), static_cast<int>(seconds),
-                  static_cast<int>(milliseconds * 0.1f));
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", field(minutes), field(seconds), field(milliseconds * 0.1f));
     return text;
 }
 
@@ -277,7 +281,7 @@ void CPaintMeterBehavior::Execute(CBaseObject* owner)
     HUD::SDriverState driver;
     if (!player || !image || !HUD::ReadDriverState(player, true, driver))
         return;
-    const HUD::SColour team = HUD::TeamColour(static_cast<int>(player->mFlags["Team"]));
+    const HUD::SColour team = HUD::TeamColour(TeamOf(player));
     float colour[3] = {team.r, team.g, team.b};
     if (driver.infinitePaint && mFlashTimer)
     {

@@ -180,6 +180,27 @@ float NextFreeSkin(int team, int delta, int teamsInPlay)
     return gTeamSkinChoice[team];
 }
 
+bool TeamSkin(int team, int teamsInPlay)
+{
+    if (gSkinChoices.count(gTeamSkinChoice[team]))
+        return true;
+    const int count = static_cast<int>(gSkinChoiceCount);
+    for (int choice = 0; choice < count; ++choice)
+    {
+        bool taken = !gSkinChoices.count(static_cast<float>(choice));
+        for (int other = 0; other < 4; ++other)
+            if (other != team && TeamInPlay(other, teamsInPlay) &&
+                gTeamSkinChoice[other] == static_cast<float>(choice))
+                taken = true;
+        if (!taken)
+        {
+            gTeamSkinChoice[team] = static_cast<float>(choice);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool StartSelectedLevel()
 {
     CObjectManager* m = CObjectManager::sManager;
@@ -191,6 +212,7 @@ bool StartSelectedLevel()
     for (int k = 0; k < 4; ++k)
         if (TeamInPlay(k, level.maxTeams))
         {
+            m->mLevelParams.teamColorless[k] = !TeamSkin(k, level.maxTeams);
             const SSkinChoice skin = SkinChoice(gTeamSkinChoice[k]);
             m->mLevelParams.teamColors[k] = MATH::SVector3<float>(skin.r, skin.g, skin.b);
         }

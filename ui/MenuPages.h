@@ -53,6 +53,10 @@ SSkinChoice SkinChoice(float key);
 // no other team in play holds; unchanged when every skin is held or there
 // is none.
 float NextFreeSkin(int team, int delta, int teamsInPlay);
+// Whether team k has a skin to race in. A choice that names no skin (a list
+// shorter than the teams) moves to the first skin no other team in play
+// holds; false when there is none, and the team then has no colour.
+bool TeamSkin(int team, int teamsInPlay);
 // Fills the manager's level parameters from the page and asks for the
 // switch; false (nothing asked) without a level to race on.
 bool StartSelectedLevel();

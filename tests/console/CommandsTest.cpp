@@ -344,3 +344,39 @@ TEST(ConsoleCompare, IsAsciiOnly)
     EXPECT_TRUE(StartsWithNoCase("loadscript", "LOAD"));
     EXPECT_FALSE(StartsWithNoCase("lo", "load"));
 }
+
+namespace
+{
+// A megabyte of output, as a world listing of a few thousand objects.
+void PrintMegabyte(int, char**)
+{
+    const std::string row(1000, 'm');
+    for (int i = 0; i < 1000; ++i)
+        LibPrintText(gConsole, row);
+}
+}
+
+TEST_F(ConsoleCommands, WhatOneLinePrintsIsBoundedAndSaysSo)
+{
+    LibAddCommand("megabyte", PrintMegabyte, nullptr);
+    const std::string warning = "^5WARNING: this line printed too much; the rest of its output was dropped.";
+    const std::string path = gConsoleLog->Path();
+    const std::size_t logBefore = ReadFile(path).size();
+    Run("echo off");
+    commands().ExecuteLine("megabyte;megabyte;megabyte;megabyte;megabyte;megabyte;one");
+    EXPECT_EQ(gCalls.size(), 1u) << "the commands run on; only their output is dropped";
+    EXPECT_EQ(console().OutputLine(console().OutputCount() - 1).Text(), warning);
+    const std::string log = ReadFile(path);
+    std::size_t rows = 0;
+    for (std::size_t at = log.find(std::string(1000, 'm'), logBefore); at != std::string::npos;
+         at = log.find(std::string(1000, 'm'), at + 1000))
+        ++rows;
+    EXPECT_EQ(rows, CConsoleCommandManager::OutputLimit / 1000);
+    EXPECT_EQ(log.find("ran one"), std::string::npos);
+
+    // The next line prints again, and a pipe collects within the same bound.
+    commands().ExecuteLine("one");
+    EXPECT_EQ(console().OutputLine(console().OutputCount() - 1).Text(), "ran one");
+    commands().ExecuteLine("megabyte;megabyte;megabyte;megabyte;megabyte | one");
+    EXPECT_EQ(console().OutputLine(console().OutputCount() - 1).Text(), warning);
+}

@@ -62,3 +62,31 @@ TEST_F(ConsoleLogLibrary, PrintedLinesKeepTagsOnlyWhileLogging)
     LibPrint(gConsole, "not logged");
     EXPECT_EQ(ReadFile(path).find("not logged"), std::string::npos);
 }
+
+TEST(ConsoleLog, AFullPageSaysSoOnceAndTakesNoMoreLines)
+{
+    CTempDir dir;
+    CConsoleLog::ForgetStarted();
+    const std::string path = (dir.Path() / "log.html").string();
+    constexpr long Limit = 8192;
+    const std::string line(100, 'x');
+    {
+        CConsoleLog log(path, Limit);
+        for (int i = 0; i < 200; ++i)
+            log.WriteLine(line);
+        log.WriteLine("after the bound");
+    }
+    {
+        CConsoleLog again(path, Limit); // a reload appends to the full page
+        again.WriteLine("after the reload");
+    }
+    const std::string page = ReadFile(path);
+    EXPECT_LE(static_cast<long>(page.size()), Limit + 1024) << "beyond the bound: the rows saying so, the second head and the tails";
+    EXPECT_NE(page.find(line), std::string::npos);
+    EXPECT_EQ(page.find("after the"), std::string::npos);
+    const std::string full = "The log file is full; later lines are not written to it.";
+    const std::size_t first = page.find(full);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(page.find(full, first + 1), std::string::npos) << "the reload says it once more";
+    EXPECT_NE(page.rfind("</body>\n</html>\n"), std::string::npos);
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -288,5 +290,32 @@ TEST(BaseObjectReadFile, ReadsNameLettersAndFlags)
         std::istringstream in(truncated);
         CBaseObject obj(in);
         SUCCEED() << truncated;
+    }
+}
+
+TEST(BaseObjectFlags, AnIntFromAFlagIsCheckedAgainstTheReadersRange)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct SCase
+    {
+        float value;
+        int lo, hi, expected;
+    };
+    const SCase cases[] = {
+        {2.7f, 0, 8, 2},          {8.0f, 0, 8, 8},
+        {-0.5f, 0, 8, -1},        {8.5f, 0, 8, -1},
+        {-2.7f, -5, 5, -2},       {1e30f, INT_MIN, INT_MAX, -1},
+        {-1e30f, INT_MIN, INT_MAX, -1}, {inf, INT_MIN, INT_MAX, -1},
+        {-inf, INT_MIN, INT_MAX, -1},   {std::numeric_limits<float>::quiet_NaN(), INT_MIN, INT_MAX, -1},
+        // INT_MAX itself is no float: the nearest one lies just past it.
+        {2147483648.0f, INT_MIN, INT_MAX, -1}, {-2147483648.0f, INT_MIN, INT_MAX, INT_MIN},
+    };
+    CBaseObject object("object");
+    EXPECT_EQ(FlagAsInt(&object, "Team", 0, 8, -1), -1) << "a missing flag";
+    EXPECT_EQ(FlagAsInt(nullptr, "Team", 0, 8, -1), -1);
+    for (const SCase& c : cases)
+    {
+        object.mFlags["Team"] = c.value;
+        EXPECT_EQ(FlagAsInt(&object, "Team", c.lo, c.hi, -1), c.expected) << c.value << " in " << c.lo << ".." << c.hi;
     }
 }

@@ -7,7 +7,6 @@
 #include "core/WorldObject.h"
 #include "gameplay/Behavior.h"
 #include "gameplay/BehaviorRegistry.h"
-#include "gameplay/PlaceholderBehaviors.h"
 #include "tests/core/CoreTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -68,6 +68,7 @@ look options 1
 e2e_press Down Down Down Down Down Down Down Return
 look credits 1
 expect 150 90 500 350 "$white" 400 "the credits text"
+expect_less 150 448 500 22 "$white" 5 "the credits text running into the Back item"
 grep -q "The Tintrace developers" "$work/data/credits.txt" || fail "no credits file"
 e2e_press Return
 look options2 1

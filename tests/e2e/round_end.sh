@@ -72,26 +72,29 @@ for burst in 1 2 3 4 5; do
 done
 [ -n "$moved" ] || fail "the turret's alignment did not move: $(e2e_log_text | grep "$turret" | tail -n 1)"
 
-# Over the pad ahead: accelerate until the pad says it is taken.
+# Over the pad ahead: accelerate until the round lists a pad away (only
+# the local car drives), then back to the start, off the pad.
 to_start
-xdotool keydown --window "$win" Up 2>/dev/null
-wait_log 'Refill Pad[0-9A-F]* taken by 00000004' 80
-xdotool keyup --window "$win" Up 2>/dev/null
-e2e_log_text | grep -q 'Refill Pad[0-9A-F]* taken by 00000004' || fail "the car did not take the pad"
-e2e_console "rem mark-pad" "round"
-e2e_log_after mark-pad | grep -q 'Pad Refill Pad[0-9A-F]* (RefillTankPowerup): away' || fail "the pad is not listed away"
+away='Pad Refill Pad[0-9A-F]* (RefillTankPowerup): away'
+taken=
+for _ in $(seq 1 16); do
+  hold Up 0.5
+  if e2e_wait_listed "$away" 1; then taken=1; break; fi
+done
+[ -n "$taken" ] || fail "the car did not take the pad"
+pad=$(e2e_log_text | grep -o "$away" | tail -n 1 | sed 's/^Pad \(Refill Pad[0-9A-F]*\) .*/\1/')
+to_start
 
-# The pad comes back after its three seconds (and the car, still on it,
-# may take it again).
-wait_log 'Refill Pad[0-9A-F]* is back' 150 || fail "the pad did not come back"
+# The pad comes back after its three seconds.
+e2e_wait_listed "Pad $pad (RefillTankPowerup): available" 15 || fail "the pad did not come back"
 
 # The end of the round: the result in the log and on the screen.
 wait_log 'Congratulations, you win!\|You lose\. .* is the winner\.' 600 || fail "the round did not end"
 sleep 0.5
 shot="$work/result.png"
 import -window "$win" "$shot" 2>/dev/null || fail "no screenshot"
-# "You win!" in gold or "You lose!" in red, in the middle of the screen.
-text=$(e2e_count "$shot" 280 270 260 50 'r>0.85&&(g>0.7&&b<0.35||g<0.4&&b<0.35)')
+# "You win!" in gold or "You lose!" in red, on its band above the car.
+text=$(e2e_count "$shot" 280 120 270 60 'r>0.85&&(g>0.7&&b<0.35||g<0.4&&b<0.35)')
 [ "$text" -ge 150 ] || fail "no result text on the screen ($text pixels)"
 
 # Then the main menu, five seconds of game time after the result.

@@ -1,7 +1,6 @@
 #include "gameplay/BehaviorRegistry.h"
 #include "gameplay/DriverBehavior.h"
 #include "gameplay/PaintBehavior.h"
-#include "gameplay/PlaceholderBehaviors.h"
 #include "gameplay/PowerupBehavior.h"
 #include "gameplay/Teams.h"
 

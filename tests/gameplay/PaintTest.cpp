@@ -87,6 +87,55 @@ TEST(Paint, PaintRaisesAndColoursTheVertexAndCountsItOnce)
     EXPECT_EQ(gTeamCoverage.GetCount(0), 0);
 }
 
+// Each team's count and share after a run of paints, from unpainted maps.
+// A team may be black (the colour of an unpainted vertex): a fresh vertex
+// then takes nothing from it, and no count or share ever drops below 0.
+TEST(Paint, SharesFollowThePaintAndNeverGoNegative)
+{
+    const TColor Black(0, 0, 0);
+    struct SPaint
+    {
+        V2 at;
+        TColor color;
+        int times;
+    };
+    struct SCase
+    {
+        const char* what;
+        TColor teams[2];
+        std::vector<SPaint> paints;
+        int counts[2];
+    };
+    const V2 vertex(0, 0), cell(5, 5); // one vertex; the four of a cell
+    const std::vector<SCase> cases = {
+        {"one red paint beside a black team", {Red, Black}, {{vertex, Red, 1}}, {1, 0}},
+        {"a black team's own first paint", {Red, Black}, {{vertex, Black, 1}}, {0, 1}},
+        {"black over red, on and on", {Red, Black}, {{vertex, Red, 1}, {vertex, Black, 30}}, {0, 1}},
+        {"red over black, on and on", {Black, Red}, {{cell, Black, 30}, {cell, Red, 30}}, {0, 4}},
+        {"a cell, then half way to the other team", {Red, Blue}, {{cell, Red, 1}, {cell, Blue, 1}}, {0, 0}},
+        {"a cell taken over", {Red, Blue}, {{cell, Red, 30}, {cell, Blue, 30}, {vertex, Red, 30}}, {1, 3}},
+    };
+    for (const SCase& c : cases)
+    {
+        CMaps m;
+        SetUpTeams(2, c.teams, 2);
+        for (const SPaint& p : c.paints)
+            for (int i = 0; i < p.times; ++i)
+            {
+                CPaintBehavior::PaintOn(m.ground, m.paint, p.at, p.color, 3.8f, 0.1f);
+                for (int t = 0; t < 2; ++t)
+                    ASSERT_GE(gTeamCoverage.GetCount(t), 0) << c.what << ", team " << t;
+            }
+        const int vertices = m.paint.VertexCount();
+        for (int t = 0; t < 2; ++t)
+        {
+            EXPECT_EQ(gTeamCoverage.GetCount(t), c.counts[t]) << c.what << ", team " << t;
+            EXPECT_FLOAT_EQ(gTeamCoverage.GetShare(t, vertices), float(c.counts[t]) / vertices)
+                << c.what << ", team " << t;
+        }
+    }
+}
+
 TEST(Paint, ACellSharesThePaintByWeightAndTheBorderStaysInside)
 {
     CMaps m;

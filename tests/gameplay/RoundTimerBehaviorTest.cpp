@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace BEHAVIOR;
 using GAMEPLAY_TEST::CRoundTestLevel;
 using GAMEPLAY_TEST::WorldObjectLine;
@@ -156,12 +158,20 @@ TEST(RoundListing, ListsTheTimeTheSharesTheTurretsThePadsAndTheResult)
                          WorldObjectLine("Gun", "0,20,0", "Turret", "TurretAcquireID/TurretAssignTeam2/MainTurret") +
                          WorldObjectLine("Pad", "50,0,0", "PowerupPad", "GetID/RainPowerup"));
     ASSERT_TRUE(race.Loaded());
-    ASSERT_NE(StartRound(race, 42.0f), nullptr);
+    CWorldObject* car = StartRound(race, 42.0f);
+    ASSERT_NE(car, nullptr);
     race.Frame();
     std::string text;
     for (const std::string& line : RoundStateLines())
         text += line + "\n";
     EXPECT_NE(text.find("Time left: 0:41:"), std::string::npos) << text;
+    // A clock set from the console to what no int holds lists as zero.
+    for (float bad : {1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        for (const char* flag : {"Minutes", "Seconds", "Milliseconds"})
+            car->mFlags[flag] = bad;
+        EXPECT_EQ(RoundStateLines().front(), "Time left: 0:00:000") << bad;
+    }
     EXPECT_NE(text.find("Team 0 share: 0.00%"), std::string::npos) << text;
     EXPECT_NE(text.find("Team 1 share: 0.00%"), std::string::npos) << text;
     EXPECT_NE(text.find("(MainTurret): Team 1, alignment 0.00 1.00"), std::string::npos) << text;

@@ -130,6 +130,39 @@ TEST(TurretBehavior, AClientFollowsTheHostsHitsSwitchesAndBurstShots)
     EXPECT_NEAR(HeadingOf(ForwardOf(gun->mPhysicsObject->mBody->mOrientation)), heading, 1e-4);
 }
 
+TEST(TurretBehavior, AClientSpawnsOnlyTheHostsShotsThatStartSomewhere)
+{
+    CRoundTestLevel race(
+        WorldObjectLine("Turret", "0,20,0", "Turret", "TurretAcquireID/TurretAssignTeam1/FireRateBonusTurret"));
+    ASSERT_TRUE(race.Loaded());
+    CFakeNetworkLink client(CORE::TNetworkRole::Client);
+    race.Frame();
+    CWorldObject* turret = race.Find("Turret");
+    ASSERT_NE(turret, nullptr);
+    const double id = IdOf(turret);
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    // Shot id, position, velocity: one good shot among shots that start
+    // nowhere or fly at no speed, as a car's inventory refuses them too.
+    const std::vector<CORE::SGameMessage> shots = {
+        Message(CORE::MSG_PROJECTILE, {id, 901, 0, nan, 40, 0, 0, 0, 0}),
+        Message(CORE::MSG_PROJECTILE, {id, 902, 0, 0, 40, inf, 0, 0, 0}),
+        Message(CORE::MSG_PROJECTILE, {id, 903, 0, 0, 40, 0, 0, -inf, 0}),
+        Message(CORE::MSG_PROJECTILE, {id, 904, 0, 0, 40, 0, 0, 0, nan}),
+        Message(CORE::MSG_PROJECTILE, {id, 905, 0, 1e39, 40, 0, 0, 0, 0}),
+        Message(CORE::MSG_PROJECTILE, {id, 906, 0, 0, 40, 0, 50, 120, 0}),
+    };
+    for (const CORE::SGameMessage& shot : shots)
+        client.Deliver(IdOf(turret), shot);
+    race.Frame();
+    EXPECT_EQ(race.CountNamed("PaintTurretShot"), 1);
+    CWorldObject* spawned = race.Find("PaintTurretShot");
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_NE(spawned->mName.find(ID::IDToHex(906)), std::string::npos);
+    EXPECT_TRUE(std::isfinite(spawned->mPosition.x) && std::isfinite(spawned->mVelocity.x));
+    EXPECT_TRUE(client.mInbox.empty());
+}
+
 TEST(MainTurret, TurnsToACarOfItsTeamNinetyDegreesAwayAndFiresAtIt)
 {
     CRoundTestLevel race(RedGun() + WorldObjectLine("Car", "300,0,0", "Car", "AIPlayerGetID/PlayerAssignTeam1"));

@@ -98,10 +98,12 @@ TEST_F(NetworkFacade, HostJoinSayAndDisconnect)
     EXPECT_FALSE(client->Connected());
     EXPECT_EQ(client->State(), 1);
 
-    // A second host on the same machine cannot have the port.
+    // A second host on the same machine cannot have the port, and says why
+    // in the console.
     std::unique_ptr<PLATFORM::IUdpTransport> sameMachine = net->CreateTransport(Ip(10, 0, 0, 1));
     NETWORK::CNetwork* other = Make(sameMachine.get());
-    EXPECT_EQ(Run(other, "host"), "Failed to host a network session\n");
+    EXPECT_EQ(Run(other, "host"), "Error opening the game socket on port 8004: bind: Address already in use\n"
+                                  "Failed to host a network session\n");
     EXPECT_FALSE(other->Connected());
     delete other;
 }

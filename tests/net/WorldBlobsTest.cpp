@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <limits>
 
 using namespace NETWORK;
 
@@ -91,6 +93,80 @@ TEST(WorldBlobs, MalformedWorldBlobsAreRefused)
     {
         SWorldBlob out;
         EXPECT_FALSE(ReadWorldBlob(bytes, out)) << name;
+    }
+}
+
+TEST(WorldBlobs, AWorldBlobWithoutARoundClockOrTeamsIsRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    auto world = [](float minutes, float seconds, float milliseconds, std::uint32_t teams) {
+        SWorldBlob blob;
+        blob.minutes = minutes;
+        blob.seconds = seconds;
+        blob.milliseconds = milliseconds;
+        blob.cells.assign(teams, 1);
+        blob.colours.assign(teams * 3, 0.5f);
+        return WriteWorldBlob(blob);
+    };
+    struct SCase
+    {
+        const char* what;
+        TBytes bytes;
+        bool taken;
+    };
+    const std::vector<SCase> cases = {
+        {"a round's start", world(3, 0, 0, 2), true},
+        {"a round just over", world(0, 0, 0, 1), true},
+        {"the last millisecond of a minute", world(0, 59, 999.5f, 8), true},
+        {"an hour, the longest round", world(60, 0, 0, 2), true},
+        {"no number of minutes", world(nan, 0, 0, 2), false},
+        {"no number of seconds", world(3, nan, 0, 2), false},
+        {"no number of milliseconds", world(3, 0, nan, 2), false},
+        {"endless minutes", world(inf, 0, 0, 2), false},
+        {"1e30 minutes", world(1e30f, 0, 0, 2), false},
+        {"a round of -5 minutes", world(-5, 0, 0, 2), false},
+        {"negative seconds", world(1, -1, 0, 2), false},
+        {"60 seconds", world(1, 60, 0, 2), false},
+        {"1000 milliseconds", world(1, 0, 1000, 2), false},
+        {"more than an hour", world(61, 0, 0, 2), false},
+        {"no teams", world(3, 0, 0, 0), false},
+    };
+    for (const SCase& c : cases)
+    {
+        SWorldBlob out;
+        EXPECT_EQ(ReadWorldBlob(c.bytes, out), c.taken) << c.what;
+    }
+}
+
+TEST(WorldBlobs, TurretSharesNoTurretCanHoldAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::pair<std::vector<float>, bool>> cases = {
+        {{0.0f, 0.0f}, true},
+        {{0.3f, 0.7f}, true},
+        {{1.0f, 0.0f}, true},
+        // What repeated hits leave: a sum a rounding above 1.
+        {{0.6f, 0.4000001f}, true},
+        {{0.9f, 0.9f}, false},
+        {{nan, 0.0f}, false},
+        {{0.5f, -0.1f}, false},
+        {{1.5f, 0.0f}, false},
+        {{std::numeric_limits<float>::infinity(), 0.0f}, false},
+    };
+    for (const auto& [shares, taken] : cases)
+    {
+        SMainTurretBlob main;
+        main.inventory = TwoWeapons();
+        main.alignment = shares;
+        main.alignmentStep = 0.02f;
+        SMainTurretBlob mainBack;
+        EXPECT_EQ(ReadMainTurretBlob(WriteMainTurretBlob(main), 2, mainBack), taken) << shares[0] << " " << shares[1];
+        SBonusTurretBlob bonus;
+        bonus.alignment = shares;
+        SBonusTurretBlob bonusBack;
+        EXPECT_EQ(ReadBonusTurretBlob(WriteBonusTurretBlob(bonus), 2, bonusBack), taken)
+            << shares[0] << " " << shares[1];
     }
 }
 
@@ -276,18 +352,63 @@ TEST(WorldBlobs, BadPaintTransfersLeaveTheMapAsItIs)
     EXPECT_EQ(h, std::vector<float>(vertices, 3.0f));
     EXPECT_EQ(c[0], 255 * 0.003921569f);
 
-    // A host map larger than the client's: each chunk that would write
-    // beyond the client's vertices is refused, the others apply.
-    EXPECT_TRUE(apply(5, chunks, 6, c, h));
+    // A host map larger than the client's: its chunks would write beyond
+    // the client's vertices, so the transfer is refused whole.
+    EXPECT_FALSE(apply(5, chunks, 6, c, h));
     EXPECT_EQ(h, std::vector<float>(6, 3.0f));
     EXPECT_EQ(c, std::vector<float>(24, 0.25f));
 
-    // Chunks beyond the announced count, odd passes and ragged heights are ignored.
+    // Chunks beyond the announced count are ignored, however bad.
     std::vector<SPaintChunk> odd = chunks;
-    odd[0].pass = 7;
+    odd[4].pass = 7;
     odd[4].bytes.push_back(1);
     EXPECT_TRUE(apply(4, odd, vertices, c, h));
     EXPECT_EQ(h, std::vector<float>(vertices, 3.0f));
-    EXPECT_EQ(c[0], 0.25f);
-    EXPECT_EQ(c[1], 255 * 0.003921569f);
+    EXPECT_EQ(c[0], 255 * 0.003921569f);
+}
+
+TEST(WorldBlobs, ARefusedPaintChunkRefusesTheTransferAndIsNamed)
+{
+    // Two colour chunks a pass and six height chunks: a chunk that cannot
+    // be placed would shift every later chunk of its pass.
+    const size_t vertices = 2500;
+    std::vector<float> colours(vertices * 4), heights(vertices);
+    for (size_t v = 0; v < vertices; ++v)
+    {
+        colours[v * 4] = static_cast<float>(v % 255) / 255.0f;
+        heights[v] = static_cast<float>(v);
+    }
+    const std::vector<SPaintChunk> good = BuildPaintChunks(colours, heights);
+    ASSERT_EQ(good.size(), 14u);
+    ASSERT_EQ(good[1].pass, 0);
+    ASSERT_EQ(good[8].pass, HeightPass);
+
+    struct SCase
+    {
+        const char* what;
+        size_t clientVertices;
+        std::function<void(std::vector<SPaintChunk>&)> spoil;
+        int firstRefused;
+    };
+    const std::vector<SCase> cases = {
+        {"a first chunk too long for the map", vertices,
+         [](std::vector<SPaintChunk>& c) { c[0].bytes.resize(2600, 9); }, 0},
+        {"a first chunk that leaves no room for the second", vertices,
+         [](std::vector<SPaintChunk>& c) { c[0].bytes.resize(2000, 9); }, 1},
+        {"a ragged first height chunk", vertices, [](std::vector<SPaintChunk>& c) { c[8].bytes.resize(1995); }, 8},
+        {"a chunk of no pass", vertices, [](std::vector<SPaintChunk>& c) { c[3].pass = 9; }, 3},
+        {"a host map larger than the client's", 2400, [](std::vector<SPaintChunk>&) {}, 1},
+    };
+    for (const SCase& k : cases)
+    {
+        std::vector<SPaintChunk> chunks = good;
+        k.spoil(chunks);
+        std::vector<float> c(k.clientVertices * 4, 0.25f), h(k.clientVertices, 3.0f);
+        std::string error;
+        EXPECT_FALSE(CPaintMapReceiver(k.clientVertices).Apply(14, chunks, c, h, error)) << k.what;
+        EXPECT_EQ(c, std::vector<float>(k.clientVertices * 4, 0.25f)) << k.what;
+        EXPECT_EQ(h, std::vector<float>(k.clientVertices, 3.0f)) << k.what;
+        EXPECT_NE(error.find("chunk " + std::to_string(k.firstRefused) + " "), std::string::npos)
+            << k.what << ": " << error;
+    }
 }

@@ -6,6 +6,8 @@
 
 #include "core/BehaviorRegistry.h"
 #include "gameplay/RoundRules.h"
+#include "gameplay/Teams.h"
+#include "gameplay/TurretBehavior.h"
 #include "net/NetUpdateRegistry.h"
 #include "net/Network.h"
 #include "net/WorldBlobs.h"
@@ -13,6 +15,10 @@
 #include "tests/gameplay/RoundTestLevel.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <sstream>
 
 using namespace NETTEST;
 
@@ -262,3 +268,91 @@ TEST_F(WorldUpdates, AWorldBlobThatDoesNotAddUpFailsTheJoin)
     // None left: still no world.
     EXPECT_FALSE(NETWORK::ProcessWorldUpdate());
 }
+
+// A client rejoining from a network level still plays it while the host's
+// level loads, and its cars carry the ids of the new session's: they take
+// none of the join's messages, and the car the host gives is the client's.
+TEST_F(WorldUpdates, TheLevelBeingLeftTakesNoneOfTheJoinsMessages)
+{
+    const std::uint32_t rivalId = ID::GetIDFromName(race.Find("Rival")->mName);
+    Stream();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(client->Engine().HasMessage(static_cast<int>(rivalId), NETWORK::MSG_PLAYER_ASSIGNMENT));
+    for (int i = 0; i < 3; ++i)
+        race.Frame();
+    EXPECT_TRUE(client->Engine().HasMessage(static_cast<int>(rivalId), NETWORK::MSG_PLAYER_ASSIGNMENT));
+
+    for (const char* name : {"Car", "Rival", "Gun", "Bonus", "Pad"})
+        TakeAway(name);
+    ASSERT_TRUE(NETWORK::ProcessWorldUpdate());
+    EXPECT_EQ(ID::CIDManager::Instance().GetLocalPlayerID(), rivalId);
+}
+
+namespace
+{
+// A client game that applies the snapshot it holds, as the game does.
+struct CApplyingGame : CFakeGame
+{
+    bool ProcessWorldUpdate() override { return NETWORK::ProcessWorldUpdate(); }
+};
+
+BEHAVIOR::CTurretBehavior* TurretOf(CWorldObject* object, const char* behaviour)
+{
+    return object ? dynamic_cast<BEHAVIOR::CTurretBehavior*>(object->GetBehavior(behaviour)) : nullptr;
+}
+
+struct SHostileWorld
+{
+    const char* what;
+    std::function<void(GAMEPLAY_TEST::CRoundTestLevel&)> spoil;
+};
+
+void PrintTo(const SHostileWorld& world, std::ostream* out)
+{
+    *out << world.what;
+}
+
+struct HostileWorlds : WorldUpdates, ::testing::WithParamInterface<SHostileWorld>
+{
+};
+}
+
+// A host's race with values no client can take: the client's join fails
+// with the line the player sees, and it goes back to the menus.
+TEST_P(HostileWorlds, FailTheJoin)
+{
+    GetParam().spoil(race);
+    Stream();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    for (const char* name : {"Car", "Rival", "Gun", "Bonus", "Pad"})
+        TakeAway(name);
+
+    CApplyingGame applying;
+    std::ostringstream lines;
+    client->Engine().SetGame(&applying);
+    client->Engine().SetDebugStream(lines);
+    client->Engine().FinishedLoading(true);
+    client->Engine().Update(0.025);
+    EXPECT_NE(lines.str().find("Failed to process world update!"), std::string::npos) << lines.str();
+    EXPECT_EQ(client->State(), NETWORK::SESSION_IDLE);
+    EXPECT_EQ(applying.returnedToMenu, 1);
+    client->Engine().SetGame(&clientGame);
+    client->Engine().SetDebugStream(CBaseObject::sDebugOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HostileWorlds,
+    ::testing::Values(
+        SHostileWorld{"a clock that is no number",
+                      [](auto& r) { r.Find("Car")->mFlags["Minutes"] = std::numeric_limits<float>::quiet_NaN(); }},
+        SHostileWorld{"a clock of 1e30 minutes", [](auto& r) { r.Find("Car")->mFlags["Minutes"] = 1e30f; }},
+        SHostileWorld{"a round of -5 minutes", [](auto& r) { r.Find("Car")->mFlags["Minutes"] = -5.0f; }},
+        SHostileWorld{"a world of no teams", [](auto&) { BEHAVIOR::SetTeamCount(0); }},
+        SHostileWorld{"turret shares summing above 1",
+                      [](auto& r) { TurretOf(r.Find("Gun"), "MainTurret")->SetAlignment({0.9f, 0.9f}); }},
+        SHostileWorld{"a turret share that is no number",
+                      [](auto& r) {
+                          TurretOf(r.Find("Bonus"), "FireRateBonusTurret")
+                              ->SetAlignment({std::numeric_limits<float>::quiet_NaN(), 0.0f});
+                      }}),
+    [](const ::testing::TestParamInfo<SHostileWorld>& info) { return "Case" + std::to_string(info.index); });

@@ -1,5 +1,6 @@
 #include "PhysicsTestSupport.h"
 
+#include "core/GameLevel.h"
 #include "core/ObjectFile.h"
 
 #include <gtest/gtest.h>
@@ -47,10 +48,17 @@ TEST(CollisionGrid, MissingOrEmptyGroundGivesNoGrid)
 {
     PHYSICS_TEST::CWorld world;
     world.mEngine->mState = 0;
-    world.mEngine->InitializeLevel(nullptr, nullptr); // a menu level
+    world.mEngine->InitializeLevel(nullptr, nullptr); // a race without terrain
     EXPECT_TRUE(world.mEngine->IsActive());
     EXPECT_TRUE(world.mEngine->mGrid.empty());
     EXPECT_NE(CORE::DrainDebugStream().find("PHYSICS:"), std::string::npos);
+    // Only a race is at fault without terrain: a menu has none by design.
+    MANAGER::CRaceLevel race("race");
+    MANAGER::CMenuLevel menu("menu");
+    world.mEngine->InitializeLevel(&menu);
+    EXPECT_EQ(CORE::DrainDebugStream().find("PHYSICS:"), std::string::npos);
+    world.mEngine->InitializeLevel(&race);
+    EXPECT_NE(CORE::DrainDebugStream().find("no ground map"), std::string::npos);
 
     GRAPHICS::COHeightMap flat("flat", 0, 100, 4, 4, std::vector<float>(16, 0));
     CORE::DrainDebugStream();

@@ -443,3 +443,32 @@ TEST_F(TerrainGLTest, ParticlesDrawAsSpritesInTheirOwnersFrame)
     EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+// A car thrown far off (a console line, a host's shot at 3e38) takes its
+// spray out of every view: the frame draws nothing of it and points GL at
+// no array.
+TEST_F(TerrainGLTest, ParticlesAllOutOfViewDrawNothing)
+{
+    auto* system = new COParticleSystem("Spray");
+    auto* owner = new CWorldObject("Owner", {0, 1e30f, 0});
+    owner->LinkNewChildren(system);
+    mWorld->LinkNewChildren(owner);
+    const float green[4] = {0, 1, 0, 1};
+    system->AddParticle({0, 0, 0}, {0, 0, 0}, green, 30.0f, 1.0);
+    system->AddParticle({3e38f, 0, 0}, {0, 0, 0}, green, 30.0f, 1.0);
+
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glColorPointer(4, GL_FLOAT, 0, nullptr);
+    DrawWorld();
+    EXPECT_LT(Pixel(W / 2, H / 2).g, 30);
+    void* vertices = &vertices;
+    void* colours = &colours;
+    glGetPointerv(GL_VERTEX_ARRAY_POINTER, &vertices);
+    glGetPointerv(GL_COLOR_ARRAY_POINTER, &colours);
+    EXPECT_EQ(vertices, nullptr);
+    EXPECT_EQ(colours, nullptr) << "an offset into an array that is not there";
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}

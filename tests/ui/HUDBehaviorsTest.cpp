@@ -9,6 +9,7 @@
 #include "gameplay/Weapons.h"
 #include "ui/HUDBehaviors.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,10 @@ TEST(HUDRules, ReadOuts)
     EXPECT_EQ(TimerText(123, 59, 999), "123:59:99");
     EXPECT_EQ(LapText(0), "1");
     EXPECT_EQ(LapText(2.7f), "3");
+    EXPECT_EQ(LapText(-1.0f), "1");
+    EXPECT_EQ(LapText(2147483520.0f), "2147483521");
+    EXPECT_EQ(LapText(2147483648.0f), "1") << "beyond the int range";
+    EXPECT_EQ(TimerText(-2, 1e30f, -1e30f), "-2:00:00");
     struct SNozzle
     {
         int type;
@@ -229,6 +234,26 @@ TEST_F(HUDBehaviors, ReadOutsOfACarInAKnownState)
     EXPECT_FLOAT_EQ(meterImage->mTexCoords[0].y, 0.25f);
     EXPECT_FLOAT_EQ(meterImage->mTexCoords[1].y, 0.75f);
     EXPECT_EQ(meterImage->mColor.z, 1.0f) << "the team's colour";
+
+    // Flags a console line may set to any float: the read-outs show the
+    // first lap, a zero clock and no team's colour.
+    CHUDObject* lap = new CHUDObject("Lap", MATH::SVector2<float>(0, 0));
+    lap->LinkNewChildren(new GRAPHICS::COText("Text", nullptr));
+    HUD()->LinkNewChildren(lap);
+    auto showLap = Clone("AttachPlayerToLapCounter");
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {1e30f, -1e30f, inf, -inf, std::numeric_limits<float>::quiet_NaN()})
+    {
+        for (const char* flag : {"Minutes", "Seconds", "Milliseconds", "Team", "LapCounter"})
+            car->mFlags[flag] = bad;
+        showTimer->Execute(timer);
+        showLap->Execute(lap);
+        paint->Execute(meter);
+        EXPECT_EQ(static_cast<GRAPHICS::COText*>(timer->mChild)->mText, "00:00:00") << bad;
+        EXPECT_EQ(static_cast<GRAPHICS::COText*>(lap->mChild)->mText, "1") << bad;
+        EXPECT_EQ(meterImage->mColor.x, 1.0f) << bad;
+        EXPECT_EQ(meterImage->mColor.y, 1.0f) << bad;
+    }
     ResetTeams();
 }
 }

@@ -1,7 +1,9 @@
+#include "gameplay/Teams.h"
 #include "tests/ui/UITestSupport.h"
 #include "ui/MenuNetwork.h"
 #include "ui/MenuPages.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace BEHAVIOR;
@@ -144,6 +146,30 @@ TEST_F(MenuPages, OkStartsTheChosenLevelWithTheChosenColours)
     EXPECT_EQ(mManager->mLevelParams.teamColors[0].y, 1.0f);
     EXPECT_EQ(mManager->mLevelParams.teamColors[1].z, 1.0f);
     EXPECT_EQ(mManager->mLevelParams.teamColors[2].x, 0.5f) << "a team not in play keeps its colour";
+}
+
+// A choice that names no skin must not race in black, the colour of an
+// unpainted vertex: the team takes a free skin, or no colour at all.
+TEST_F(MenuPages, AChoiceWithoutASkinTakesAFreeOneOrNoColour)
+{
+    Open(&SinglePlayerPageInit);
+    Press(KEY_RIGHT); // two teams
+    gSkinChoices = {{0, {"Red", 1, 0, 0}}, {1, {"Blue", 0, 0, 1}}, {2, {"Green", 0, 1, 0}}};
+    gSkinChoiceCount = 3;
+    std::copy_n(std::vector<float>{0, 7, 2, 3}.begin(), 4, gTeamSkinChoice);
+    ASSERT_TRUE(StartSelectedLevel());
+    EXPECT_EQ(gTeamSkinChoice[1], 1.0f) << "the first skin team 1 (Red) does not hold";
+    EXPECT_EQ(mManager->mLevelParams.teamColors[1].z, 1.0f);
+    EXPECT_FALSE(mManager->mLevelParams.teamColorless[0] || mManager->mLevelParams.teamColorless[1]);
+
+    gSkinChoices.clear();
+    gSkinChoiceCount = 0;
+    ASSERT_TRUE(StartSelectedLevel());
+    EXPECT_TRUE(mManager->mLevelParams.teamColorless[0] && mManager->mLevelParams.teamColorless[1]);
+    const TColor colors[] = {TColor(0, 0, 0), TColor(0, 0, 0)};
+    SetUpTeams(2, colors, 2, mManager->mLevelParams.teamColorless);
+    EXPECT_FALSE(IsTeamColorSet(0) || IsTeamColorSet(1));
+    ResetTeams();
 }
 
 TEST_F(MenuPages, ColourPickerSkipsHeldSkinsAndEndsWhenEveryOneIsHeld)
