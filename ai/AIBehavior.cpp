@@ -6,6 +6,7 @@
 #include "core/WorldObject.h"
 #include "gameplay/BehaviorRegistry.h"
 #include "gameplay/DriverBehavior.h"
+#include "gameplay/RaceState.h"
 #include "input/Input.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
@@ -29,10 +30,6 @@ CBehavior* CloneDriver(CBehavior* source)
     return source ? source->Clone() : nullptr;
 }
 
-const PHYSICS::CRigidBody* BodyOf(const CWorldObject& car)
-{
-    return car.mPhysicsObject ? car.mPhysicsObject->mBody : nullptr;
-}
 }
 
 CAIBehavior::CAIBehavior(const std::string& name)
@@ -87,7 +84,7 @@ const AI::SAISettings& CAIBehavior::GetSettings() const
 void CAIBehavior::SteerByNetwork(const CWorldObject& owner)
 {
     const AI::SAISettings& settings = GetSettings();
-    const PHYSICS::CRigidBody* body = BodyOf(owner);
+    const PHYSICS::CRigidBody* body = RACE::BodyOf(&owner);
     const MATH::SVector3<float> forward = body ? Column(body->mOrientation, 2) : MATH::SVector3<float>(0, 0, 1);
     const std::array<float, 3> in =
         AI::ComputeInputs(owner.mVelocity, forward, owner.mPosition, mTarget.mTargetPoint, settings.mMaxSpeed);
@@ -99,7 +96,7 @@ void CAIBehavior::AvoidObstacles(const CWorldObject& owner, double dt)
     INPUT::CInput& controls = *GetControls();
     if (mStuck.Check(owner.mPosition, dt, controls))
         return;
-    const PHYSICS::CRigidBody* body = BodyOf(owner);
+    const PHYSICS::CRigidBody* body = RACE::BodyOf(&owner);
     const PHYSICS::CPhysicsEngine* physics = PHYSICS::CPhysicsEngine::Instance;
     if (!body || !physics)
         return;
@@ -124,7 +121,7 @@ void CAIBehavior::Decide(const CWorldObject& owner, double dt)
     mTarget.Update(owner, ID::CIDManager::Instance(), dt);
     SteerByNetwork(owner);
     // A car without a body has nothing to probe with and nothing to free.
-    if (BodyOf(owner))
+    if (RACE::BodyOf(&owner))
     {
         AvoidObstacles(owner, dt);
         DecideFire();

@@ -85,10 +85,18 @@ void BoundSettings(SAISettings& s)
                   "2 outputs and one hidden layer of 12.");
         s.mNetwork = shipped.mNetwork;
     }
-    if (!(s.mMaxSpeed > 0.0f) || !std::isfinite(s.mMaxSpeed))
+    // A speed below 1 makes every car "at full speed"; a turn rate of half
+    // or more leaves the centred outputs nothing to set.
+    if (!(s.mMaxSpeed >= MinMaxSpeed && s.mMaxSpeed <= MaxMaxSpeed))
     {
-        DebugLine("AI: MAXSPEED must be above 0; it stays " + std::to_string(shipped.mMaxSpeed) + ".");
+        DebugLine("AI: MAXSPEED must be between " + std::to_string(int(MinMaxSpeed)) + " and " +
+                  std::to_string(int(MaxMaxSpeed)) + "; it stays " + std::to_string(int(shipped.mMaxSpeed)) + ".");
         s.mMaxSpeed = shipped.mMaxSpeed;
+    }
+    if (!(s.mTurnRate >= 0.0f && s.mTurnRate < MaxTurnRate))
+    {
+        DebugLine("AI: TURNRATE must be at least 0 and below 0.5; it stays 0.05.");
+        s.mTurnRate = shipped.mTurnRate;
     }
 }
 }

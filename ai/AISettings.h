@@ -27,6 +27,11 @@ inline constexpr std::uint32_t DriverOutputs = 2;
 inline constexpr std::uint32_t MaxOutputs = 16;
 inline constexpr std::uint32_t MaxHiddenLayers = 4;
 inline constexpr std::uint32_t MaxNeuronsPerLayer = 64;
+// The ranges of the control values: MAXSPEED in [MinMaxSpeed, MaxMaxSpeed],
+// TURNRATE in [0, MaxTurnRate) (the outputs are centred on 0 within ±0.5).
+inline constexpr float MinMaxSpeed = 1.0f;
+inline constexpr float MaxMaxSpeed = 100000.0f;
+inline constexpr float MaxTurnRate = 0.5f;
 
 struct SAISettings
 {
@@ -50,8 +55,9 @@ enum class ESettingsRead
 // cannot use (inputs other than 3, outputs below 2 or above MaxOutputs,
 // hidden layers above MaxHiddenLayers, a hidden width of 0 or above
 // MaxNeuronsPerLayer, a learning rate that is not finite) falls back to
-// the shipped shape as a whole, and MAXSPEED <= 0 (or not finite) to the
-// shipped maximum speed; each fallback writes one line to the debug stream.
+// the shipped shape as a whole, and a MAXSPEED or TURNRATE outside its
+// range (or not finite) to its shipped value; each fallback writes one line
+// to the debug stream.
 ESettingsRead ReadAISettings(std::istream& in, SAISettings& settings);
 // The file by data path; a missing or partial file writes one line.
 SAISettings LoadAISettings(const std::string& path = SettingsFile);

@@ -32,7 +32,7 @@ CNetPacket FullPacket(int& messages)
     int i = 0;
     while (true)
     {
-        CNetMessage m = (i % 4 == 3) ? CNetMessage(MSG_SPLAT) : CarState(4 + i, 1.0f);
+        CNetMessage m = (i % 4 == 3) ? CNetMessage(MSG_PAINT_BURST) : CarState(4 + i, 1.0f);
         if (i % 4 == 2)
         {
             m = CNetMessage(MSG_TURRET_HEADING);
@@ -100,8 +100,8 @@ static void BM_HostBytesPerClientPerSecond(benchmark::State& state)
     hp.discovery = false;
     cp.transport = clientTransport.get();
     cp.discovery = false;
+    std::ostringstream quiet; // outlives the engines, which may report as they close
     CNetworkEngine host(ClientPort, HostPort, hp), client(HostPort, ClientPort, cp);
-    std::ostringstream quiet;
     host.SetDebugStream(quiet);
     client.SetDebugStream(quiet);
     struct CHostGame : INetworkGame

@@ -11,7 +11,9 @@
 #include "gameplay/Teams.h"
 #include "platform/MessageQueue.h"
 #include "platform/WindowMessages.h"
+#include "platform/base/DataPath.h"
 
+#include <filesystem>
 #include <sstream>
 
 namespace CONSOLE
@@ -98,6 +100,18 @@ void CommandRound(int, char**)
 }
 }
 
+namespace
+{
+// Anything at the path (a file without read permission, a directory): only
+// a file that is not there at all may be created at exit.
+bool ConfigFileIsThere()
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(PLATFORM::ResolveDataPath(CConsole::ConfigFile), error);
+    return status.type() != std::filesystem::file_type::not_found;
+}
+}
+
 CConsole::CConsole(int width, int height) : CBaseObject("Console", OBJECT_TYPE_NONE)
 {
     SetDeletable(false); // the manager keeps a pointer to it
@@ -136,7 +150,12 @@ CConsole::CConsole(int width, int height) : CBaseObject("Console", OBJECT_TYPE_N
     LibAddVariable("game_autopaused", 0, 0);
     LibAddVariable("game_autopause", 1, VAR_PERSISTENT);
     LibAddVariable("game_paused", 0, 0);
-    gConsoleVariables->ExecConfig(ConfigFile);
+    if (!gConsoleVariables->ExecConfig(ConfigFile) && ConfigFileIsThere())
+    {
+        mKeepConfigFile = true;
+        LibPrint(gConsole, "^1%s cannot be read; it is left as it is, and the settings are not saved at exit.",
+                 ConfigFile);
+    }
 
     mReportedWidth = mWindowWidth = width;
     mReportedHeight = mWindowHeight = height;
@@ -144,7 +163,7 @@ CConsole::CConsole(int width, int height) : CBaseObject("Console", OBJECT_TYPE_N
 
 CConsole::~CConsole()
 {
-    if (mLibraryRunning && gConsoleVariables)
+    if (mLibraryRunning && gConsoleVariables && !mKeepConfigFile)
         gConsoleVariables->SavePersistent(ConfigFile, "w");
     if (mLibraryRunning)
         LibShutdown();

@@ -82,6 +82,9 @@ public:
 
 private:
     bool mLibraryRunning = false;
+    // The configuration file is there but could not be read: it is the
+    // player's, so the exit leaves it as it is rather than writing defaults.
+    bool mKeepConfigFile = false;
     std::string mPendingText;
     int mReportedWidth = 0, mReportedHeight = 0;
     int mWindowWidth = 0, mWindowHeight = 0;

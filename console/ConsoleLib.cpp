@@ -10,7 +10,9 @@
 #include "platform/WindowMessages.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -63,8 +65,23 @@ private:
 };
 }
 
+bool CConsoleLib::IsConsoleKeyText(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long code = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0')
+        return false;
+    // A visible character: the blank and the control characters (Enter,
+    // Backspace, Tab, Escape) are what the open console itself reads.
+    return code > ' ' && code <= 255 && code != 127;
+}
+
 CConsoleLib::CConsoleLib() : mConsoleKey("cons_consoleKey", 96, VAR_PERSISTENT), mEnableLog("cons_enablelog", 1, VAR_PERSISTENT)
 {
+    mConsoleKey.accepts = &IsConsoleKeyText;
     if (gConsoleVariables)
     {
         gConsoleVariables->AddVariable(&mConsoleKey);

@@ -53,6 +53,10 @@ public:
     static constexpr int CornerSize = 16; // pixels of the resize corners
 
     CConsoleLib(); // registers "cons_consoleKey" and "cons_enablelog"
+    // What "cons_consoleKey" accepts: the decimal code of a visible
+    // character (33 to 255 but 127), nothing else, so the console can
+    // always be opened.
+    static bool IsConsoleKeyText(const std::string& text);
     ~CConsoleLib();
     CConsoleLib(const CConsoleLib&) = delete;
     CConsoleLib& operator=(const CConsoleLib&) = delete;

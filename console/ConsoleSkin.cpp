@@ -6,11 +6,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 
 namespace CONSOLE
 {
+namespace
+{
+// Placed positions and sizes stay within this many pixels of the origin:
+// far beyond any window, and small enough that the sums of the layout and
+// the hit tests stay in the int range. Offsets come from the skin file and
+// may be anything an int holds, so they are worked out in 64 bits.
+constexpr std::int64_t PlacementLimit = std::int64_t(1) << 24;
+
+int Placed(std::int64_t v)
+{
+    return static_cast<int>(std::clamp(v, -PlacementLimit, PlacementLimit));
+}
+
+// The file counts POSITION's y downward, the layout upward.
+void ReadOffsets(const int v[2], int& offsetX, int& offsetY)
+{
+    offsetX = Placed(v[0]);
+    offsetY = Placed(-static_cast<std::int64_t>(v[1]));
+}
+}
+
 CConsoleSkin::CConsoleSkin() : mGridMode("skin_gridmode", 0, 0)
 {
     if (gConsoleVariables)
@@ -137,8 +159,7 @@ CConsoleSkin::TEntry CConsoleSkin::ReadLookEntry(TItem& item, const std::string&
     {
         if (!ReadInts(v, 2))
             return TEntry::Failed;
-        item.offsetX = v[0];
-        item.offsetY = -v[1];
+        ReadOffsets(v, item.offsetX, item.offsetY);
         return TEntry::Read;
     }
     return TEntry::Other;
@@ -282,8 +303,7 @@ bool CConsoleSkin::ReadTitle(SSkinTitleBar& title)
         {
             if (!ReadInts(v, 2))
                 return false;
-            title.offsetX = v[0];
-            title.offsetY = -v[1];
+            ReadOffsets(v, title.offsetX, title.offsetY);
         }
         else if (word == "RELATIVE")
         {
@@ -449,30 +469,15 @@ bool CConsoleSkin::Load(const char* file, int width, int height, CConsoleFont* f
 
 void CConsoleSkin::Place(int corner, int ox, int oy, int& outX, int& outY) const
 {
-    const int b = ScrollBarWidth();
+    const std::int64_t b = ScrollBarWidth();
     const bool left = ScrollBarOnLeft();
-    const int leftShift = left ? -b : 0;
-    const int rightShift = left ? 0 : b;
-    const int x = mLayoutX, top = mLayoutTop, w = mLayoutW, h = mLayoutH;
-    switch (corner)
-    {
-    case CornerTR:
-        outX = x + w + ox + rightShift;
-        outY = top + oy;
-        break;
-    case CornerBL:
-        outX = x + ox + leftShift;
-        outY = top - h + oy;
-        break;
-    case CornerBR:
-        outX = x + w + ox + rightShift;
-        outY = top - h + oy;
-        break;
-    default:
-        outX = x + ox + leftShift;
-        outY = top + oy;
-        break;
-    }
+    const std::int64_t leftShift = left ? -b : 0;
+    const std::int64_t rightShift = left ? 0 : b;
+    const std::int64_t x = mLayoutX, top = mLayoutTop, w = mLayoutW, h = mLayoutH;
+    const bool rightSide = corner == CornerTR || corner == CornerBR;
+    const bool bottomSide = corner == CornerBL || corner == CornerBR;
+    outX = Placed(rightSide ? x + w + ox + rightShift : x + ox + leftShift);
+    outY = Placed(bottomSide ? top - h + oy : top + oy);
 }
 
 void CConsoleSkin::Layout(int x, int top, int w, int h)
@@ -525,30 +530,27 @@ void CConsoleSkin::Layout(int x, int top, int w, int h)
         SSkinPiece& le = p[SSkinBorder::Left];
         SSkinPiece& be = p[SSkinBorder::Bottom];
         SSkinPiece& re = p[SSkinBorder::Right];
-        tl.x = x + tl.offsetX + ls;
-        tl.y = top + tl.offsetY;
-        tr.x = x + w + tr.offsetX + rs;
-        tr.y = top + tr.offsetY;
-        bl.x = x + bl.offsetX + ls;
-        bl.y = top - h + bl.offsetY;
-        br.x = x + w + br.offsetX + rs;
-        br.y = top - h + br.offsetY;
-        te.x = tl.x + tl.w;
-        te.y = top + te.looks[0].h;
-        te.w = w + b + tr.offsetX - tl.offsetX - tl.w;
+        Place(CornerTL, tl.offsetX, tl.offsetY, tl.x, tl.y);
+        Place(CornerTR, tr.offsetX, tr.offsetY, tr.x, tr.y);
+        Place(CornerBL, bl.offsetX, bl.offsetY, bl.x, bl.y);
+        Place(CornerBR, br.offsetX, br.offsetY, br.x, br.y);
+        const std::int64_t wide = w, high = h, bar = b;
+        te.x = Placed(std::int64_t(tl.x) + tl.w);
+        te.y = Placed(std::int64_t(top) + te.looks[0].h);
+        te.w = Placed(wide + bar + tr.offsetX - tl.offsetX - tl.w);
         te.h = te.looks[0].h;
-        be.x = bl.x + bl.w;
-        be.y = top - h;
-        be.w = w + b + br.offsetX - bl.offsetX - bl.w;
+        be.x = Placed(std::int64_t(bl.x) + bl.w);
+        be.y = Placed(std::int64_t(top) - high);
+        be.w = Placed(wide + bar + br.offsetX - bl.offsetX - bl.w);
         be.h = be.looks[0].h;
-        le.x = x - le.looks[0].w + ls;
-        le.y = top + tl.offsetY - tl.h;
+        le.x = Placed(std::int64_t(x) - le.looks[0].w + ls);
+        le.y = Placed(std::int64_t(top) + tl.offsetY - tl.h);
         le.w = le.looks[0].w;
-        le.h = h + tl.offsetY - bl.offsetY - tl.h;
-        re.x = x + w + rs;
-        re.y = top + tr.offsetY - tr.h;
+        le.h = Placed(high + tl.offsetY - bl.offsetY - tl.h);
+        re.x = Placed(std::int64_t(x) + w + rs);
+        re.y = Placed(std::int64_t(top) + tr.offsetY - tr.h);
         re.w = re.looks[0].w;
-        re.h = h + tr.offsetY - br.offsetY - tr.h;
+        re.h = Placed(high + tr.offsetY - br.offsetY - tr.h);
     }
     mDrawX = x;
     mDrawTop = top;

@@ -114,6 +114,12 @@ bool CConsoleVariableManager::SetString(const char* name, const char* text)
     SConsoleVariable* v = Find(name);
     if (!v)
         return false;
+    if (v->accepts && !v->accepts(text ? text : ""))
+    {
+        LibPrint(gConsole, "^1\"%s\" is not a valid value of %s; it stays %s.", text ? text : "", v->name.c_str(),
+                 v->stringValue.c_str());
+        return true;
+    }
     v->stringValue = text ? text : "";
     v->floatValue = ClampedFloat(v->stringValue.c_str());
     v->intValue = ClampedInt(v->stringValue.c_str());

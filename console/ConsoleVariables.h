@@ -26,6 +26,9 @@ struct SConsoleVariable
     std::string stringValue;
     int flags = 0;
     std::string defaultValue;
+    // When set, a text value (from the configuration file or a console line)
+    // that it refuses leaves the variable as it was, with a line.
+    bool (*accepts)(const std::string& text) = nullptr;
 };
 
 // Parses like atoi/atof but holds the result within the type's range
@@ -48,6 +51,8 @@ public:
     // Unlinks without freeing; unknown variables are ignored.
     void Remove(SConsoleVariable* v);
 
+    // False only when there is no such variable; a value the variable does
+    // not accept is refused with a line and changes nothing.
     bool SetString(const char* name, const char* text);
     bool SetInt(const char* name, int value);
     bool SetFloat(const char* name, float value);

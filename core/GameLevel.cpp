@@ -1,6 +1,8 @@
 #include "core/GameLevel.h"
 
 #include "core/EngineLinks.h"
+#include "core/IDManager.h"
+#include "core/NetworkLink.h"
 #include "core/ObjectFile.h"
 #include "core/ObjectManager.h"
 #include "core/ObjectLinks.h"
@@ -256,6 +258,42 @@ void CRaceLevel::Initialize()
     mPaintParticles = FirstChildOf(mGameWorld, "Paint Particle System");
     mMiniMap = FirstChildOf(mHUD, "MiniMap");
     ENGINES::InitializePhysicsLevel(this);
+}
+
+std::string CRaceLevel::WhyNotRaceable() const
+{
+    if (!mGroundMap)
+        return "has no ground map";
+    // Cars without one of them the player's: a race nobody here can drive.
+    // A joining client is given its car by the host after loading, and a
+    // track without cars (a client's before the host's snapshot) is no race
+    // yet.
+    const CORE::INetworkLink* link = CORE::NetworkLink();
+    const bool client = link && link->Role() == CORE::TNetworkRole::Client;
+    const ID::CIDManager& ids = ID::CIDManager::Instance();
+    if (!client && ids.GetPlayerCount() > 0 && !ids.GetLocalPlayer())
+        return "has no local player";
+    return "";
+}
+
+void CRaceLevel::Update()
+{
+    CGameLevel::Update();
+    if (!mLoaded || mRaceChecked || !IsRace())
+        return;
+    mRaceChecked = true;
+    const std::string why = WhyNotRaceable();
+    if (why.empty())
+        return;
+    CObjectManager* manager = CObjectManager::sManager;
+    // A switch already asked for stands.
+    if (!manager || manager->mCurrentLevel != this || manager->mSwitchPending)
+    {
+        DebugLine("Level \"" + mName + "\" " + why + ".");
+        return;
+    }
+    DebugLine("Level \"" + mName + "\" " + why + "; back to the main menu.");
+    manager->ReturnToMainMenu();
 }
 
 CMenuLevel::CMenuLevel(std::istream& in) : CRaceLevel("")

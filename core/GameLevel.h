@@ -102,6 +102,11 @@ public:
     ~CRaceLevel() override;
 
     CBaseObject* Clone() override { return new CRaceLevel(*this); }
+    // After the first update of the loaded level (when the cars have taken
+    // their ids), a race without its ground map, or with cars none of which
+    // is the local player's where this side drives one, goes back to the
+    // main menu with a line rather than running empty.
+    void Update() override;
     void ReadFile(std::istream& in) override;
     void Initialize() override;
 
@@ -122,6 +127,13 @@ public:
 protected:
     // Reads the race level's fields (after the base level's "]").
     void ReadRaceFields(std::istream& in);
+    // Whether the level is a race to be driven (a menu is not).
+    virtual bool IsRace() const { return true; }
+
+private:
+    // Why the loaded level cannot be raced; empty when it can.
+    std::string WhyNotRaceable() const;
+    bool mRaceChecked = false;
 };
 
 class CMenuLevel : public CRaceLevel
@@ -137,5 +149,8 @@ public:
     void Initialize() override;
 
     int mMenuState = 0;
+
+protected:
+    bool IsRace() const override { return false; }
 };
 }

@@ -139,7 +139,6 @@ void CHUDObject::ReadFile(std::istream& in)
         return;
     SetGraphicsObject(graphicsName);
     ReadGraphicsCommands(in, mChild);
-    for (const std::string& name : SplitBehaviorNames(ReadToQuote(in)))
-        AddBehavior(name);
+    AddBehaviorsFromFile(*this, mName, ReadToQuote(in));
     SkipToBlockEnd(in);
 }

@@ -5,6 +5,8 @@
 // folder installs the real link when it builds its engine; tests install a
 // fake. Without a link the game is offline: role offline, nothing is sent,
 // nothing is received. Main thread only.
+#include "core/MessageTypes.h"
+
 #include <cstdint>
 
 namespace CORE
@@ -16,25 +18,9 @@ enum class TNetworkRole
     Client,
 };
 
-// Message types that gameplay sends and takes (their element lists are the
-// network's templates).
-enum TGameMessage : int
-{
-    MSG_OBJECT_STATE = 0,
-    MSG_CONTROLS = 2,
-    MSG_TURRET_HEADING = 3,
-    MSG_PROJECTILE = 4,
-    MSG_REMOVE_SPLAT = 5,
-    MSG_POWERUP_PICKUP = 14,
-    MSG_PAINT_BURST = 15,
-    MSG_TURRET_PAINT_HIT = 17,
-    MSG_TURRET_TEAM = 18,
-    MSG_AMMUNITION = 19,
-    MSG_CURRENT_WEAPON = 20,
-    MSG_PLAYER_ASSIGNMENT = 21,
-};
-
-// Whether the type is one of those above (the link sends no other).
+// Whether the type is one that gameplay sends and takes (the link sends no
+// other): 0, 2-5, 14, 15 and 17-21 of core/MessageTypes.h, whose element
+// lists are the network's templates.
 bool IsGameMessageType(int type);
 
 // One message: its type and its elements in template order. Integers (ids

@@ -70,7 +70,9 @@ bool FindTag(const std::string& tag, STag& out)
     return true;
 }
 
-constexpr size_t MAX_INCLUDE_DEPTH = 32;
+// Files open at once in one load, the outermost included: deeper than this
+// is a chain no level needs, and each step costs the reading thread stack.
+constexpr size_t MAX_NESTED_FILES = 16;
 
 std::string CanonicalPath(const std::string& path)
 {
@@ -89,17 +91,21 @@ public:
         const std::string key = CanonicalPath(resolved);
         if (mOpenFiles.count(key))
         {
-            DebugLine("Object file \"" + path + "\" includes itself; the include is ignored.");
+            DebugLine("Object file \"" + path + "\" is already being read: it includes itself and is not read again.");
             return nullptr;
         }
-        if (mOpenFiles.size() >= MAX_INCLUDE_DEPTH)
+        if (mOpenFiles.size() >= MAX_NESTED_FILES)
         {
-            DebugLine("Object file \"" + path + "\" is included too deeply; the include is ignored.");
+            DebugLine("Object file \"" + path + "\" is nested too deeply (more than " +
+                      std::to_string(MAX_NESTED_FILES) + " files); it is not read.");
             return nullptr;
         }
         std::ifstream in(resolved);
         if (!in)
+        {
+            DebugLine("Object file \"" + path + "\" cannot be read.");
             return nullptr;
+        }
         mOpenFiles.insert(key);
         CBaseObject* result = Load(in);
         mOpenFiles.erase(key);
@@ -221,6 +227,33 @@ private:
 
     std::set<std::string> mOpenFiles;
 };
+
+// The load running on this thread. A class that reads a file of its own
+// while its block is read (the game world's cameras) loads it through the
+// same loader, so one guard sees every file of the nesting.
+thread_local CLoader* tActiveLoader = nullptr;
+
+class CActiveLoader
+{
+public:
+    CActiveLoader() : mOuter(tActiveLoader == nullptr)
+    {
+        if (mOuter)
+            tActiveLoader = &mLoader;
+    }
+    ~CActiveLoader()
+    {
+        if (mOuter)
+            tActiveLoader = nullptr;
+    }
+    CActiveLoader(const CActiveLoader&) = delete;
+    CActiveLoader& operator=(const CActiveLoader&) = delete;
+    CLoader& Loader() { return *tActiveLoader; }
+
+private:
+    CLoader mLoader;
+    bool mOuter;
+};
 }
 
 void RegisterObjectTag(const std::string& tag, TObjectFactory factory, bool needsGL)
@@ -232,14 +265,14 @@ void RegisterObjectTag(const std::string& tag, TObjectFactory factory, bool need
 CBaseObject* LoadObjectFile(const std::string& path)
 {
     RegisterAllTagsOnce();
-    CLoader loader;
-    return loader.LoadFile(path);
+    CActiveLoader active;
+    return active.Loader().LoadFile(path);
 }
 
 CBaseObject* LoadObjectText(std::istream& in)
 {
     RegisterAllTagsOnce();
-    CLoader loader;
-    return loader.Load(in);
+    CActiveLoader active;
+    return active.Loader().Load(in);
 }
 }

@@ -17,7 +17,10 @@ void RegisterObjectTag(const std::string& tag, TObjectFactory factory, bool need
 
 // Reads an object file into a chain of new objects: the first top-level
 // object, with the other top-level objects as its following siblings; null
-// when the file yields no object. The caller owns the chain.
+// when the file yields no object. The caller owns the chain. A file that
+// cannot be opened, one already being read on this thread (through an
+// include, or a class that loads a file of its own while its block is read)
+// and a nesting of more than 16 files are refused with a line naming them.
 CBaseObject* LoadObjectFile(const std::string& path);
 
 // The same over text already in memory; includes are opened from disk.

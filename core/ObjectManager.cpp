@@ -155,6 +155,11 @@ void CObjectManager::AfterMessage()
         mQuit = true;
         return;
     }
+    ReturnToMainMenu();
+}
+
+void CObjectManager::ReturnToMainMenu()
+{
     mNextLevel = "Main Menu";
     mSwitchPending = true;
     if (MANAGER::ENGINES::NetworkIsConnected())

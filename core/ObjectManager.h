@@ -58,6 +58,9 @@ public:
 
     bool SwitchLevel(const std::string& name);
     void SetNextLevel(const std::string& name) { mNextLevel = name; }
+    // Leaves the level (and a network session) for "Main Menu" at the end
+    // of this turn, as Escape does.
+    void ReturnToMainMenu();
 
     // The entry's loop: run turns while this is true.
     bool KeepRunning() const { return !mQuit || mLoading; }

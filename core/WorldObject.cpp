@@ -66,6 +66,13 @@ std::list<std::string> SplitBehaviorNames(const std::string& text)
     return names;
 }
 
+void AddBehaviorsFromFile(CBehaviorOwner& owner, const std::string& ownerName, const std::string& list)
+{
+    for (const std::string& name : SplitBehaviorNames(list))
+        if (!owner.AddBehavior(name))
+            DebugLine("Object \"" + ownerName + "\": unknown behavior \"" + name + "\"; it is left out.");
+}
+
 void* CWorldObject::operator new(std::size_t size)
 {
     return Pool().AllocateSized(size);
@@ -201,9 +208,13 @@ MATH::SMatrix16 CWorldObject::MatrixToModelSpace() const
     if (mScale != 0.0f && std::isfinite(1.0 / mScale))
         inverseScale = 1.0 / mScale;
     const float s = static_cast<float>(inverseScale);
+    // The drawing places a model point m at p + R (scale m), so a world point
+    // x lies at R^-1 (x - p) / scale: the offset is scaled with the point.
+    // Unscaled, a scaled object's model space would miss it by p (1 - 1/scale).
     MATH::SMatrix16 t;
-    t.Set(MATH::SVector4<float>(s, 0.0f, 0.0f, -mPosition.x), MATH::SVector4<float>(0.0f, s, 0.0f, -mPosition.y),
-          MATH::SVector4<float>(0.0f, 0.0f, s, -mPosition.z), MATH::SVector4<float>(0.0f, 0.0f, 0.0f, 1.0f));
+    t.Set(MATH::SVector4<float>(s, 0.0f, 0.0f, -mPosition.x * s),
+          MATH::SVector4<float>(0.0f, s, 0.0f, -mPosition.y * s),
+          MATH::SVector4<float>(0.0f, 0.0f, s, -mPosition.z * s), MATH::SVector4<float>(0.0f, 0.0f, 0.0f, 1.0f));
     MATH::SMatrix16 r;
     MATH::SMatrix16 inverse;
     if (mPhysicsObject && CORE::GetBodyOrientation(mPhysicsObject, r) && MATH::Invert(r, inverse))
@@ -284,7 +295,6 @@ void CWorldObject::ReadFile(std::istream& in)
     SetSendWorldUpdate(ReadToQuote(in));
     std::string behaviors;
     if (ReadQuoted(in, behaviors))
-        for (const std::string& name : SplitBehaviorNames(behaviors))
-            AddBehavior(name);
+        AddBehaviorsFromFile(*this, mName, behaviors);
     SkipToBlockEnd(in);
 }

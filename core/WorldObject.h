@@ -61,6 +61,9 @@ public:
 void ReadGraphicsCommands(std::istream& in, CBaseObject* graphics);
 // Splits a "/"-separated list of behaviour names.
 std::list<std::string> SplitBehaviorNames(const std::string& text);
+// Adds the behaviours of a list read from an object file; a name the
+// registry does not know is skipped with a line naming the object.
+void AddBehaviorsFromFile(CBehaviorOwner& owner, const std::string& ownerName, const std::string& list);
 // Clones the named template of the current template root as the owner's last
 // child; nothing without a root or a template of that name.
 void LinkGraphicsTemplate(CBaseObject* owner, const std::string& name);

@@ -285,7 +285,7 @@ void ApplyDrivingForces(CDriverBehavior& driver, CWorldObject& car)
     pedals.right = Held(controls, INPUT::CONTROL_RIGHT);
     pedals.accelerate = Held(controls, INPUT::CONTROL_ACCELERATE);
     pedals.brake = Held(controls, INPUT::CONTROL_BRAKE);
-    const float dt = static_cast<float>(TIMER::CGameTimer::FrameTime());
+    const float dt = RACE::FrameTime();
     PlayOnce(DriveBody(*body, car, SCarValues::Read(car), pedals, TouchesGround(*body), dt), car);
     car.mFlags["LinearPaintDrag"] = 0.0f;
 }

@@ -4,6 +4,7 @@
 #include "core/GameTimer.h"
 #include "core/IDManager.h"
 #include "core/WorldObject.h"
+#include "gameplay/RaceState.h"
 #include "gameplay/Weapons.h"
 #include "render/GameWorld.h"
 #include "render/RenderServices.h"
@@ -18,10 +19,7 @@ constexpr float PaintFactor = 1.8f, PaintTime = 0.1f, PaintDrag = 2.0f;
 constexpr float BoostFactor = 1.5f, BoostTime = 15.0f;
 constexpr float FreeAmmoTime = 20.0f;
 
-float FrameTime()
-{
-    return static_cast<float>(TIMER::CGameTimer::FrameTime());
-}
+using RACE::FrameTime;
 
 CPowerupEffect* AsEffect(CBehavior* self)
 {

@@ -6,6 +6,7 @@
 #include "core/NetworkLink.h"
 #include "core/WorldObject.h"
 #include "core/math/Random.h"
+#include "gameplay/RaceState.h"
 #include "gameplay/Teams.h"
 #include "physics/RigidBody.h"
 #include "render/HeightMap.h"
@@ -20,10 +21,7 @@ namespace
 constexpr float TWO_PI = 6.2831853f;
 constexpr float LOB_SLOPE = 0.71f;
 
-PHYSICS::CRigidBody* BodyOf(CWorldObject* object)
-{
-    return object->mPhysicsObject ? object->mPhysicsObject->mBody : nullptr;
-}
+using RACE::BodyOf;
 
 void SendHeading(CWorldObject* turret, float heading)
 {

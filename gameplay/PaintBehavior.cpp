@@ -7,10 +7,12 @@
 #include "core/NetworkLink.h"
 #include "core/WorldObject.h"
 #include "gameplay/BehaviorRegistry.h"
+#include "gameplay/RaceState.h"
 #include "gameplay/Teams.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
 #include "platform/base/Random.h"
+#include "render/GameWorld.h"
 #include "render/GraphicsObject.h"
 #include "render/HeightMap.h"
 #include "render/Model.h"
@@ -38,41 +40,21 @@ const SProjectileKind kKinds[] = {
     {"FlareTemplate", "Flare", "FlareBehavior"},
 };
 
-float FrameTime()
-{
-    return static_cast<float>(TIMER::CGameTimer::FrameTime());
-}
-
-std::uint32_t IdOf(const CBaseObject* object)
-{
-    return object ? ID::GetIDFromName(object->mName) : 0;
-}
+using RACE::BodyOf;
+using RACE::FrameTime;
+using RACE::GameWorld;
+using RACE::GraphicsOf;
+using RACE::IdOf;
 
 bool StartsWith(const std::string& text, const char* prefix)
 {
     return text.rfind(prefix, 0) == 0;
 }
 
-PHYSICS::CRigidBody* BodyOf(const CWorldObject* object)
-{
-    return object && object->mPhysicsObject ? object->mPhysicsObject->mBody : nullptr;
-}
-
-GRAPHICS::COBase* GraphicsOf(const CBaseObject* object)
-{
-    return object ? dynamic_cast<GRAPHICS::COBase*>(object->mChild) : nullptr;
-}
-
 GRAPHICS::COParticleSystem* PaintParticles()
 {
     MANAGER::CRaceLevel* level = MANAGER::CurrentRaceLevel();
     return level ? dynamic_cast<GRAPHICS::COParticleSystem*>(level->mPaintParticles) : nullptr;
-}
-
-CBaseObject* GameWorld()
-{
-    MANAGER::CRaceLevel* level = MANAGER::CurrentRaceLevel();
-    return level ? level->mGameWorld : nullptr;
 }
 
 // The object that holds the ground map (its position places the map).

@@ -6,6 +6,7 @@
 #include "core/WorldObject.h"
 #include "gameplay/DriverBehavior.h"
 #include "gameplay/Effects.h"
+#include "gameplay/RaceState.h"
 #include "gameplay/TurretBehavior.h"
 #include "physics/RigidBody.h"
 
@@ -17,15 +18,8 @@ namespace
 {
 constexpr float PAD_BLIP_SIZE = 4.0f;
 
-PHYSICS::CRigidBody* BodyOf(CWorldObject* object)
-{
-    return object->mPhysicsObject ? object->mPhysicsObject->mBody : nullptr;
-}
-
-std::uint32_t IdOf(const CBaseObject* object)
-{
-    return object ? ID::GetIDFromName(object->mName) : 0;
-}
+using RACE::BodyOf;
+using RACE::IdOf;
 
 // The effect list of a car's driver, or null.
 CEffectList* EffectListOf(const CWorldObject* car)

@@ -253,7 +253,7 @@ void AutoRight(CBehavior*, CBaseObject* owner)
     car->mFlags["OnGround"] = onGround ? 1.0f : 0.0f;
     float& autoRighting = car->mFlags["AutoRighting"];
     float& timer = car->mFlags["AutoRightTimer"];
-    const float dt = static_cast<float>(TIMER::CGameTimer::FrameTime());
+    const float dt = RACE::FrameTime();
     if (!StepAutoRight(up, onGround, dt, autoRighting, timer))
         return;
     // Without a camera to face along, the righting waits.

@@ -2,6 +2,7 @@
 
 #include "core/CurrentLevel.h"
 #include "core/WorldObject.h"
+#include "gameplay/RaceState.h"
 #include "gameplay/TurretBehavior.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
@@ -40,10 +41,7 @@ const std::string& EmptyName()
     return empty;
 }
 
-GRAPHICS::COBase* GraphicsOf(const CWorldObject* object)
-{
-    return object ? dynamic_cast<GRAPHICS::COBase*>(object->mChild) : nullptr;
-}
+using RACE::GraphicsOf;
 
 bool SameTint(const float tint[3], const TColor& c)
 {

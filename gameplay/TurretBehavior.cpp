@@ -7,6 +7,7 @@
 #include "core/NetworkLink.h"
 #include "core/WorldObject.h"
 #include "gameplay/MainTurretBehavior.h"
+#include "gameplay/RaceState.h"
 #include "gameplay/Teams.h"
 #include "gameplay/Weapons.h"
 #include "physics/RigidBody.h"
@@ -33,10 +34,7 @@ int Rand()
     return PLATFORM::Rand();
 }
 
-std::uint32_t IdOf(const CBaseObject* object)
-{
-    return object ? ID::GetIDFromName(object->mName) : 0;
-}
+using RACE::IdOf;
 
 GRAPHICS::COParticleSystem* PaintParticles()
 {
@@ -144,7 +142,7 @@ void CTurretBehavior::Execute(CBaseObject* owner)
     if (!turret)
         return;
     if (mBlipSize > BLIP_SIZE)
-        mBlipSize = std::max(BLIP_SIZE, mBlipSize - static_cast<float>(TIMER::CGameTimer::FrameTime()) * BLIP_SHRINK_RATE);
+        mBlipSize = std::max(BLIP_SIZE, mBlipSize - RACE::FrameTime() * BLIP_SHRINK_RATE);
     PushMiniMapBlip(turret, GetObjectColor(turret), mBlipSize);
     UpdateAlignment(turret);
 }

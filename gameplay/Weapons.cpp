@@ -6,6 +6,7 @@
 #include "core/ObjectLinks.h"
 #include "core/WorldObject.h"
 #include "core/math/Random.h"
+#include "gameplay/RaceState.h"
 #include "gameplay/PaintBehavior.h"
 #include "gameplay/Teams.h"
 #include "platform/base/Random.h"
@@ -44,10 +45,7 @@ const SWeaponRow* FindRow(int type)
     return nullptr;
 }
 
-std::uint32_t IdOf(const CWorldObject* object)
-{
-    return object ? ID::GetIDFromName(object->mName) : 0;
-}
+using BEHAVIOR::RACE::IdOf;
 
 void PlayAt(const char* sound, CWorldObject* owner)
 {
@@ -378,7 +376,7 @@ void CWeaponInventory::FireRemoteShot(CWorldObject* owner, const SRemoteShot& re
 
 void CWeaponInventory::UpdateReloads()
 {
-    const float dt = static_cast<float>(TIMER::CGameTimer::FrameTime());
+    const float dt = BEHAVIOR::RACE::FrameTime();
     for (SWeapon& w : mWeapons)
         if (w.reloadTimer >= w.reloadTime && w.ammo < w.maxAmmo)
             w.ammo = std::min(w.ammo + w.regain, w.maxAmmo);

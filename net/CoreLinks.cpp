@@ -62,11 +62,17 @@ public:
     bool Receive(std::uint32_t objectId, int type, CORE::SGameMessage& out) override
     {
         CNetwork* network = Network();
-        CNetMessage in;
-        if (!network || LeavingLevel(*network) || !network->ReceiveMessage(static_cast<int>(objectId), in, type))
+        if (!network || LeavingLevel(*network) || !CORE::IsGameMessageType(type))
             return false;
-        FromNetMessage(in, out);
-        return true;
+        CNetMessage in;
+        while (network->ReceiveMessage(static_cast<int>(objectId), in, type))
+        {
+            if (FromNetMessage(in, out))
+                return true;
+            CBaseObject::sDebugOut << "NETWORK: a message of type " << in.GetType() << " for object " << objectId
+                                   << " holds a value no game message can; dropped." << std::endl;
+        }
+        return false;
     }
 };
 

@@ -1,17 +1,9 @@
 #include "net/GameMessages.h"
 
+#include <cmath>
+
 namespace NETWORK
 {
-// Gameplay names the message types it uses in the core; they are these.
-static_assert(CORE::MSG_OBJECT_STATE == MSG_OBJECT_STATE && CORE::MSG_CONTROLS == MSG_CONTROLS &&
-              CORE::MSG_TURRET_HEADING == MSG_TURRET_HEADING && CORE::MSG_PROJECTILE == MSG_PROJECTILE &&
-              CORE::MSG_REMOVE_SPLAT == MSG_REMOVE_SPLAT &&
-              CORE::MSG_POWERUP_PICKUP == MSG_POWERUP_PICKUP && CORE::MSG_PAINT_BURST == MSG_SPLAT &&
-              CORE::MSG_TURRET_PAINT_HIT == MSG_TURRET_PAINT_HIT &&
-              CORE::MSG_TURRET_TEAM == MSG_TURRET_TEAM && CORE::MSG_AMMUNITION == MSG_AMMUNITION &&
-              CORE::MSG_CURRENT_WEAPON == MSG_CURRENT_WEAPON &&
-              CORE::MSG_PLAYER_ASSIGNMENT == MSG_PLAYER_ASSIGNMENT);
-
 bool ToNetMessage(const CORE::SGameMessage& in, CNetMessage& out)
 {
     if (!CORE::IsGameMessageType(in.type))
@@ -49,9 +41,11 @@ bool ToNetMessage(const CORE::SGameMessage& in, CNetMessage& out)
     return true;
 }
 
-void FromNetMessage(const CNetMessage& in, CORE::SGameMessage& out)
+bool FromNetMessage(const CNetMessage& in, CORE::SGameMessage& out)
 {
     out = CORE::SGameMessage(in.GetType());
+    if (!CORE::IsGameMessageType(in.GetType()) || in.ElementCount() > CORE::SGameMessage::MaxValues)
+        return false;
     for (int i = 0; i < in.ElementCount(); ++i)
     {
         double v = 0.0;
@@ -63,11 +57,15 @@ void FromNetMessage(const CNetMessage& in, CORE::SGameMessage& out)
         case ELEMENT_U16: v = in.GetU16(i); break;
         case ELEMENT_S32: v = in.GetS32(i); break;
         case ELEMENT_U32: v = in.GetU32(i); break;
-        case ELEMENT_F32: v = in.GetFloat(i); break;
+        case ELEMENT_F32:
+            v = in.GetFloat(i);
+            if (!std::isfinite(v))
+                return false;
+            break;
         default: break;
         }
-        if (!out.Add(v))
-            return;
+        out.Add(v);
     }
+    return true;
 }
 }

@@ -11,5 +11,10 @@ namespace NETWORK
 // False when the record is of no game message type, or does not fit the
 // type's template (another number of values); `out` is then unspecified.
 bool ToNetMessage(const CORE::SGameMessage& in, CNetMessage& out);
-void FromNetMessage(const CNetMessage& in, CORE::SGameMessage& out);
+// The one place a peer's game message becomes a record, so the behaviours
+// that take it can trust its values: false (and `out` unspecified) for a
+// type that is no game message, a template the record cannot hold, or a
+// float that is not finite. Integers and ids need no check here: the
+// record's Int and Id give 0 for a value outside their range.
+bool FromNetMessage(const CNetMessage& in, CORE::SGameMessage& out);
 }

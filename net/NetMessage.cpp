@@ -128,7 +128,7 @@ int SecondIdIndex(int type)
 // starts at element 3.
 static int PosIndex(int type, int axis)
 {
-    if (type == MSG_OBJECT_STATE || type == MSG_SPLAT)
+    if (type == MSG_OBJECT_STATE || type == MSG_PAINT_BURST)
         return 1 + axis;
     if (type == MSG_PROJECTILE)
         return 3 + axis;

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/MessageTypes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -34,33 +36,10 @@ constexpr int AnyMessageType = 27;
 constexpr unsigned MaxStringLength = 255;
 constexpr unsigned MaxLongStringLength = 2000;
 
-// Message types that pass between the session code and the gameplay code.
-enum TMessageType : int
-{
-    MSG_OBJECT_STATE = 0,
-    MSG_SERVER_INFO = 1,
-    MSG_CONTROLS = 2,
-    MSG_TURRET_HEADING = 3,
-    MSG_PROJECTILE = 4,
-    MSG_REMOVE_SPLAT = 5,
-    MSG_WORLD_OBJECT = 6,
-    MSG_NET_UPDATE = 7,
-    MSG_LEVEL_NAME = 8,
-    MSG_PAINT_CHUNK_COUNT = 9,
-    MSG_PAINT_CHUNK = 10,
-    MSG_POWERUP_PICKUP = 14,
-    MSG_SPLAT = 15,
-    MSG_TURRET_PAINT_HIT = 17,
-    MSG_TURRET_TEAM = 18,
-    MSG_AMMUNITION = 19,
-    MSG_CURRENT_WEAPON = 20,
-    MSG_PLAYER_ASSIGNMENT = 21,
-    MSG_CHAT = 22,
-    MSG_SNAPSHOT_BEGIN = 23,
-    MSG_SNAPSHOT_END = 24,
-    MSG_SNAPSHOT_APPLIED = 25,
-    MSG_RECEIVE_BUFFER = 26,
-};
+// The message numbers are the core's, so gameplay and the session code name
+// each the same way.
+using CORE::TMessageType;
+using enum CORE::TMessageType;
 
 // The kinds of a type's template, without the closing 0; empty for a type
 // outside 0-26.

@@ -12,6 +12,7 @@
 #include "gameplay/MainTurretBehavior.h"
 #include "gameplay/RoundRules.h"
 #include "gameplay/PowerupBehavior.h"
+#include "gameplay/RaceState.h"
 #include "gameplay/Teams.h"
 #include "gameplay/TurretBehavior.h"
 #include "gameplay/Weapons.h"
@@ -45,10 +46,7 @@ float Flag(const CBaseObject* object, const char* name)
     return it == object->mFlags.end() ? 0.0f : it->second;
 }
 
-std::int32_t IdOf(const CWorldObject* object)
-{
-    return static_cast<std::int32_t>(ID::GetIDFromName(object->mName));
-}
+using BEHAVIOR::RACE::IdOf;
 
 void SendBlob(CWorldObject* object, char kind, const TBytes& blob)
 {

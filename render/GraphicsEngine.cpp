@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace GRAPHICS
 {
@@ -31,6 +32,26 @@ void LoadInto(CBaseObject* node, const std::string& file)
         return;
     if (CBaseObject* chain = MANAGER::LoadObjectFile(file))
         node->LinkNewChildren(chain);
+    else
+        DebugLine("The graphics engine's " + node->mName + " file \"" + file + "\" yields nothing.");
+}
+
+// Every field that cannot be read keeps the shipped value, and says so.
+SGraphicsSettings ReadSettingsFile(const std::string& settingsFile)
+{
+    SGraphicsSettings settings;
+    std::ifstream in(PLATFORM::ResolveDataPath(settingsFile));
+    if (!in)
+    {
+        DebugLine("Cannot read the graphics settings \"" + settingsFile + "\"; the shipped settings are used.");
+        return settings;
+    }
+    std::vector<std::string> unread;
+    settings = ReadGraphicsSettings(in, &unread);
+    for (const std::string& field : unread)
+        DebugLine("Graphics settings \"" + settingsFile + "\": " + field + " cannot be read; the shipped value " +
+                  ShippedGraphicsValue(field) + " is used.");
+    return settings;
 }
 }
 
@@ -40,12 +61,7 @@ CGraphicsEngine::CGraphicsEngine(const std::string& settingsFile, PLATFORM::WNDP
     sGraphics = this;
     SetDeletable(false);
 
-    SGraphicsSettings settings;
-    std::ifstream in(PLATFORM::ResolveDataPath(settingsFile));
-    if (in)
-        settings = ReadGraphicsSettings(in);
-    else
-        DebugLine("Cannot read the graphics settings \"" + settingsFile + "\"; using 800x600 windowed.");
+    const SGraphicsSettings settings = ReadSettingsFile(settingsFile);
 
     sDebugOut << "Initialized at " << settings.width << "x" << settings.height << std::endl;
     DebugLine(settings.fullscreen ? "Initialized in fullscreen mode." : "Initialized in windowed mode.");

@@ -4,9 +4,6 @@ namespace GRAPHICS
 {
 namespace
 {
-// Window sizes beyond this are typos, not screens.
-constexpr int kMaxWindowSide = 16384;
-
 // Skips (white space ignored) to just after the next '['; false at end of input.
 bool NextField(std::istream& in)
 {
@@ -52,53 +49,121 @@ bool ReadFlag(std::istream& in, bool& flag)
     return true;
 }
 
-bool UsableSide(int v)
+bool ReadResolution(std::istream& in, int& width, int& height)
 {
-    return v > 0 && v <= kMaxWindowSide;
-}
+    int w = 0, h = 0;
+    char separator = 0;
+    if (!ReadValue(in, w) || !(in >> separator) || !ReadValue(in, h))
+        return false;
+    if (w < MinWindowWidth || h < MinWindowHeight || w > MaxWindowSide || h > MaxWindowSide)
+        return false;
+    width = w;
+    height = h;
+    return true;
 }
 
-SGraphicsSettings ReadGraphicsSettings(std::istream& in)
+// A file name of blanks names nothing.
+bool ReadFileName(std::istream& in, std::string& name)
+{
+    std::string text = BracketText(in);
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+        return false;
+    name = text;
+    return true;
+}
+
+const char* const FieldNames[] = {"TITLE", "RESOLUTION", "FULLSCREEN", "WIREFRAME", "SHADERS", "RESOURCES"};
+// The 0 or 1 after the shader file's ']'.
+const char* const ShaderSwitch = "SHADERS switch";
+}
+
+SGraphicsSettings ReadGraphicsSettings(std::istream& in, std::vector<std::string>* unread)
 {
     SGraphicsSettings s;
+    int field = 0;
+    auto unreadable = [&] {
+        if (unread)
+            unread->push_back(FieldNames[field]);
+    };
+    // Each step reads one field; a missing '[' leaves it and every later
+    // field unread.
+    auto next = [&]() -> bool {
+        if (NextField(in))
+            return true;
+        for (; field < 6; ++field)
+        {
+            unreadable();
+            if (unread && field == 4)
+                unread->push_back(ShaderSwitch);
+        }
+        return false;
+    };
 
-    if (!NextField(in))
+    if (!next())
         return s;
     s.title = BracketText(in);
 
-    if (!NextField(in))
+    ++field;
+    if (!next())
         return s;
-    int width = 0;
-    if (ReadValue(in, width))
+    if (!ReadResolution(in, s.width, s.height))
+        unreadable();
+
+    ++field;
+    if (!next())
+        return s;
+    if (!ReadFlag(in, s.fullscreen))
+        unreadable();
+
+    ++field;
+    if (!next())
+        return s;
+    bool front = false, back = false;
+    if (ReadFlag(in, front) && ReadFlag(in, back))
     {
-        if (UsableSide(width))
-            s.width = width;
-        char separator = 0;
-        int height = 0;
-        if (in >> separator && ReadValue(in, height) && UsableSide(height))
-            s.height = height;
+        s.wireframeFront = front;
+        s.wireframeBack = back;
     }
+    else
+        unreadable();
 
-    if (!NextField(in))
+    ++field;
+    if (!next())
         return s;
-    ReadFlag(in, s.fullscreen);
-
-    if (!NextField(in))
-        return s;
-    if (ReadFlag(in, s.wireframeFront))
-        ReadFlag(in, s.wireframeBack);
-
-    if (!NextField(in))
-        return s;
-    s.shaderFile = BracketText(in);
+    if (!ReadFileName(in, s.shaderFile))
+        unreadable();
     bool enabled = true;
     if (ReadValue(in, enabled))
         s.shadersEnabled = enabled;
+    else if (unread)
+        unread->push_back(ShaderSwitch);
 
-    if (!NextField(in))
+    ++field;
+    if (!next())
         return s;
-    s.resourceFile = BracketText(in);
+    if (!ReadFileName(in, s.resourceFile))
+        unreadable();
     return s;
+}
+
+std::string ShippedGraphicsValue(const std::string& field)
+{
+    const SGraphicsSettings s;
+    if (field == "TITLE")
+        return "\"" + s.title + "\"";
+    if (field == "RESOLUTION")
+        return std::to_string(s.width) + "x" + std::to_string(s.height);
+    if (field == "FULLSCREEN")
+        return s.fullscreen ? "full screen" : "windowed";
+    if (field == "WIREFRAME")
+        return std::string(s.wireframeFront ? "1" : "0") + " " + (s.wireframeBack ? "1" : "0");
+    if (field == "SHADERS")
+        return "\"" + s.shaderFile + "\"";
+    if (field == ShaderSwitch)
+        return s.shadersEnabled ? "1" : "0";
+    if (field == "RESOURCES")
+        return "\"" + s.resourceFile + "\"";
+    return "";
 }
 
 void WriteGraphicsSettings(std::ostream& out, const SGraphicsSettings& s)

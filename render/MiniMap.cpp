@@ -4,6 +4,7 @@
 #include "core/GameTimer.h"
 #include "core/ObjectLinks.h"
 #include "core/WorldObject.h"
+#include "core/math/Checked.h"
 #include "render/HeightMap.h"
 #include "render/RaceLinks.h"
 #include "render/RenderServices.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <sstream>
 
 namespace GRAPHICS
 {
@@ -52,12 +55,55 @@ void COMiniMapSurface::FindBlipTextures()
     mBlipTextures[2] = FindTextureDeep("MiniMapBlip");
 }
 
+bool COMiniMapSurface::SaneSide(float side, int& out)
+{
+    const std::optional<int> whole = MATH::CheckedInt(side, 0, static_cast<int>(MaxSide));
+    if (whole)
+        out = *whole;
+    return whole.has_value();
+}
+
+namespace
+{
+std::string SideRange()
+{
+    return "between 0 and " + std::to_string(static_cast<int>(COMiniMapSurface::MaxSide));
+}
+}
+
 void COMiniMapSurface::ReadFile(std::istream& in)
 {
     ReadBlockOpening(in);
     SkipToBaseBlock(in);
     COSurface::ReadFile(in);
     SkipToBlockEnd(in);
+    int side = 0;
+    if (!SaneSide(mWidth, side) || !SaneSide(mHeight, side))
+    {
+        std::ostringstream line;
+        line << "Minimap \"" << mName << "\": a size of " << mWidth << " x " << mHeight << " is not " << SideRange()
+             << "; it is not drawn.";
+        DebugLine(line.str());
+        mWidth = mHeight = 0.0f;
+    }
+}
+
+bool COMiniMapSurface::Command(const std::string& line)
+{
+    const std::string word = CommandWord(line);
+    if (word == "width" || word == "height")
+    {
+        std::istringstream in(CommandRest(line));
+        float value = 0.0f;
+        int side = 0;
+        // No number sets 0, as on any surface.
+        if (in >> value && !SaneSide(value, side))
+        {
+            DebugLine("The minimap's " + word + " must be " + SideRange() + "; it stays as it was.");
+            return true;
+        }
+    }
+    return COSurface::Command(line);
 }
 
 void COMiniMapSurface::DropStaleBlips()
@@ -137,9 +183,8 @@ void COMiniMapSurface::SendPaintTexels(const COHeightMap& paint, int c0, int r0,
     glTexSubImage2D(GL_TEXTURE_2D, 0, c0, r0, columns, r1 - r0 + 1, GL_RGBA, GL_UNSIGNED_BYTE, mTexels.data());
 }
 
-void COMiniMapSurface::UpdatePaintTexture(COHeightMap& paint)
+void COMiniMapSurface::UpdatePaintTexture(COHeightMap& paint, int width, int height)
 {
-    const int width = static_cast<int>(mWidth), height = static_cast<int>(mHeight);
     const bool fresh = mPaintTexture == 0 || mPaintSource != &paint || width != mTextureWidth ||
                        height != mTextureHeight || mPaintCursor > paint.ChangeCursor();
     if (mPaintTexture == 0)
@@ -166,15 +211,17 @@ void COMiniMapSurface::UpdatePaintTexture(COHeightMap& paint)
     });
 }
 
-void COMiniMapSurface::DrawPaint(COHeightMap& paint)
+void COMiniMapSurface::DrawPaint(COHeightMap& paint, int mapWidth, int mapHeight)
 {
-    const int width = static_cast<int>(mWidth);
-    const int height = static_cast<int>(mHeight);
+    // Column c shows vertex (segments X - c) and row r vertex row r: cells
+    // past the grid stay clear, so the texture ends with the grid.
+    const int width = std::min(mapWidth, paint.mSegmentsX + 1);
+    const int height = std::min(mapHeight, paint.mSegmentsZ + 1);
     if (width <= 0 || height <= 0)
         return;
     const GLboolean texturing = glIsEnabled(GL_TEXTURE_2D);
     glEnable(GL_TEXTURE_2D);
-    UpdatePaintTexture(paint);
+    UpdatePaintTexture(paint, width, height);
     // Texel (c, r) covers the unit square round (c - hw, r - hh), where the
     // paint point of that cell lies.
     const float x0 = -static_cast<float>(static_cast<int>(mWidth * 0.5f)) - 0.5f;
@@ -236,8 +283,10 @@ void COMiniMapSurface::Draw()
 {
     COSurface::Draw();
     DropStaleBlips();
-    if (COHeightMap* paint = MANAGER::PaintMap<COHeightMap>())
-        DrawPaint(*paint);
+    int width = 0, height = 0;
+    COHeightMap* paint = MANAGER::PaintMap<COHeightMap>();
+    if (paint && SaneSide(mWidth, width) && SaneSide(mHeight, height))
+        DrawPaint(*paint, width, height);
     const COHeightMap* ground = MANAGER::GroundMap<COHeightMap>();
     while (!mBlips.empty())
     {

@@ -29,6 +29,9 @@ public:
     };
 
     static constexpr int BlipKinds = 5;
+    // The largest width or height a minimap may have, in HUD units: far
+    // beyond any screen, and a bound on what its first draw allocates.
+    static constexpr float MaxSide = 4096.0f;
 
     COMiniMapSurface(const std::string& name, float width, float height);
     explicit COMiniMapSurface(std::istream& in);
@@ -38,6 +41,11 @@ public:
     void Update() override {}
     void Draw() override;
     CBaseObject* Clone() override { return new COMiniMapSurface(*this); }
+    // "width" and "height" outside 0 to MaxSide (or not a number) are
+    // refused with a line and leave the size as it was.
+    bool Command(const std::string& line) override;
+    // A size outside 0 to MaxSide is refused with a line: the minimap is
+    // then 0 x 0 and draws nothing.
     void ReadFile(std::istream& in) override;
 
     void FindBlipTextures();
@@ -61,13 +69,17 @@ public:
 
     std::array<CRTexture*, BlipKinds> mBlipTextures{};
 
+    // The size in whole HUD units, within 0 to MaxSide.
+    static bool SaneSide(float side, int& out);
+
 private:
     void DropStaleBlips();
     // The paint is a texture of one texel per minimap cell, drawn as one
-    // quad; the paint map's change log says which texels to send again.
-    void UpdatePaintTexture(COHeightMap& paint);
+    // quad; the paint map's change log says which texels to send again. It
+    // covers the cells that show the paint map: no more than its grid.
+    void UpdatePaintTexture(COHeightMap& paint, int width, int height);
     void SendPaintTexels(const COHeightMap& paint, int c0, int r0, int c1, int r1);
-    void DrawPaint(COHeightMap& paint);
+    void DrawPaint(COHeightMap& paint, int width, int height);
     void DrawBlip(const SBlip& blip, const COHeightMap& ground) const;
 
     std::vector<SBlip> mBlips;

@@ -58,11 +58,6 @@ CHUDObject* FindItem(CBaseObject* hud, const std::string& name)
     return hud ? dynamic_cast<CHUDObject*>(hud->FindChild(name)) : nullptr;
 }
 
-GRAPHICS::COBase* GraphicsOf(CBaseObject* object)
-{
-    return object ? dynamic_cast<GRAPHICS::COBase*>(object->mChild) : nullptr;
-}
-
 GRAPHICS::COText* TextOf(CBaseObject* object)
 {
     return object ? dynamic_cast<GRAPHICS::COText*>(object->mChild) : nullptr;

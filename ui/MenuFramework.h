@@ -4,6 +4,8 @@
 // A menu page is a pair of state functions of the one "MainMenuInit"
 // behaviour of the menu level; they work on the current level, whatever
 // object carries them.
+#include "gameplay/RaceState.h"
+
 #include <string>
 
 class CBaseObject;
@@ -72,8 +74,7 @@ void SetSelection(float selection);
 // A HUD object of that name among the HUD's children, or null (a name that
 // is missing, or names another class).
 CHUDObject* FindItem(CBaseObject* hud, const std::string& name);
-// The graphics object (first child) of an object, checked for its class.
-GRAPHICS::COBase* GraphicsOf(CBaseObject* object);
+using RACE::GraphicsOf;
 GRAPHICS::COText* TextOf(CBaseObject* object);
 GRAPHICS::COSurface* SurfaceOf(CBaseObject* object);
 // The text of a named item; a missing item or text is skipped.

@@ -2,6 +2,7 @@
 
 #include "core/GameTimer.h"
 #include "core/HUDObject.h"
+#include "gameplay/RaceState.h"
 #include "render/GraphicsObject.h"
 #include "ui/MenuFramework.h"
 
@@ -32,10 +33,7 @@ bool SFadeCycle::Advance(float dt, float& alpha)
 
 namespace
 {
-float FrameTime()
-{
-    return static_cast<float>(TIMER::CGameTimer::FrameTime());
-}
+using BEHAVIOR::RACE::FrameTime;
 
 void StartCycle(SFadeCycle& cycle, float phaseTime)
 {

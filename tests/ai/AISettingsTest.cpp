@@ -119,12 +119,37 @@ TEST(AISettings, ShapesTheDriverCannotUseFallBackToTheShippedShape)
     }
 }
 
-TEST(AISettings, AMaximumSpeedNotAboveZeroIsRefused)
+TEST(AISettings, ControlValuesOutsideTheirRangesFallBackToTheShippedOnes)
 {
-    for (const char* speed : {"0", "-5", "nan"})
+    struct Case
     {
-        const AI::SAISettings s = Read(std::string(Shipped).replace(std::string(Shipped).find("200"), 3, speed));
-        EXPECT_FLOAT_EQ(s.mMaxSpeed, 200.0f) << speed;
+        const char* keyword;
+        const char* value;
+        float expected;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"MAXSPEED: ", "0", 200.0f, true},       {"MAXSPEED: ", "-5", 200.0f, true},
+        {"MAXSPEED: ", "1e-44", 200.0f, true},   {"MAXSPEED: ", "1e30", 200.0f, true},
+        {"MAXSPEED: ", "1", 1.0f, false},        {"MAXSPEED: ", "100000", 100000.0f, false},
+        // Not a number: the reading stops there and the shipped value stands.
+        {"MAXSPEED: ", "nan", 200.0f, false},
+        {"TURNRATE: ", "1e30", 0.05f, true},     {"TURNRATE: ", "-0.01", 0.05f, true},
+        {"TURNRATE: ", "0.5", 0.05f, true},      {"TURNRATE: ", "0", 0.0f, false},
+        {"TURNRATE: ", "0.49", 0.49f, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::string text = Shipped;
+        const std::size_t at = text.find(c.keyword) + std::string(c.keyword).size();
+        text.replace(at, text.find('\n', at) - at, c.value);
+        TakeDebugText();
+        const AI::SAISettings s = Read(text);
+        const float got = std::string(c.keyword) == "MAXSPEED: " ? s.mMaxSpeed : s.mTurnRate;
+        EXPECT_FLOAT_EQ(got, c.expected) << c.keyword << c.value;
+        const std::string line = TakeDebugText();
+        EXPECT_EQ(line.find(std::string("AI: ") + std::string(c.keyword, 8)) != std::string::npos, c.refused)
+            << c.keyword << c.value << ": " << line;
     }
 }
 

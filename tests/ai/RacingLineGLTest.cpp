@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -36,10 +37,7 @@ class RacingLineGLTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mOldDir = fs::current_path();
-        mDir = fs::temp_directory_path() / ("tt_line_gl_" + std::to_string(::getpid()));
-        fs::create_directories(mDir / "data" / "graphics");
-        fs::current_path(mDir);
+        mTemp.emplace("line_gl", std::initializer_list<const char*>{"data/graphics"});
         std::ofstream("data/graphics/resources.obt") << "\n";
         std::ofstream("data/graphics/graphicsinit.dat")
             << "TITLE: [Line test]\nRESOLUTION: [" << W << "," << H << "]\nFULLSCREEN: [0]\n\n"
@@ -66,12 +64,11 @@ protected:
     {
         delete mRoot;
         PLATFORM::SetMessageBoxSink({});
-        fs::current_path(mOldDir);
-        fs::remove_all(mDir);
+        mTemp.reset();
         CORE::DrainDebugStream();
     }
 
-    fs::path mOldDir, mDir;
+    std::optional<CScopedTempDir> mTemp;
     std::string mBoxes;
     CBaseObject* mRoot = nullptr;
     GRAPHICS::CGraphicsEngine* mEngine = nullptr;

@@ -137,6 +137,51 @@ TEST_F(ConsoleObject, PersistentVariablesSurviveARestart)
     EXPECT_NE(page.find("Console initialization successful"), page.rfind("Console initialization successful"));
 }
 
+// A configuration file the game cannot read is the player's: the exit
+// leaves it as it is instead of putting the defaults in its place (a
+// directory stands in for any unreadable file: the tests may run as root,
+// whom no permission stops). A file that is not there at all is written.
+TEST_F(ConsoleObject, AConfigurationFileThatCannotBeReadIsNotOverwritten)
+{
+    mConsole.reset();
+    const std::string config = "data/console/config.ini";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> kept;
+    };
+    const Case cases[] = {
+        {"a directory",
+         [&] {
+             fs::create_directory(config);
+             WriteFile(config + "/keep", "x");
+         },
+         [&] { return fs::is_directory(config) && ReadFile(config + "/keep") == "x"; }},
+        {"a link to a file on a disk that is not there",
+         [&] { fs::create_symlink("/nonexistent-disk/config.ini", config); },
+         [&] { return fs::is_symlink(config); }},
+    };
+    for (const Case& c : cases)
+    {
+        fs::remove_all(config);
+        c.make();
+        mSeen = 0;
+        mConsole = std::make_unique<CConsole>(800, 600);
+        EXPECT_TRUE(Contains(Printed(), "^1data/console/config.ini cannot be read; it is left as it is, and the "
+                                        "settings are not saved at exit."))
+            << c.what;
+        mConsole.reset();
+        EXPECT_TRUE(c.kept()) << c.what;
+    }
+
+    fs::remove_all(config);
+    mConsole = std::make_unique<CConsole>(800, 600);
+    mConsole.reset();
+    EXPECT_EQ(ReadFile(config), "// persistent variables\ngame_autopause 1\ncons_enablelog 1\ncons_consoleKey 96\n");
+    mConsole = std::make_unique<CConsole>(800, 600);
+}
+
 TEST_F(ConsoleObject, DebugStreamLinesAppearInTheConsole)
 {
     Printed();

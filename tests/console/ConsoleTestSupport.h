@@ -9,6 +9,7 @@
 #include "console/ConsoleVariables.h"
 #include "platform/base/Clock.h"
 #include "platform/WindowMessages.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,30 +26,11 @@ namespace CONSOLETEST
 {
 namespace fs = std::filesystem;
 
-// A fresh directory that is the working directory while the object lives.
-class CTempDir
+// The tests' temporary folder with the console's data folder in it.
+class CTempDir : public CScopedTempDir
 {
 public:
-    CTempDir()
-    {
-        static int counter = 0;
-        mPath = fs::temp_directory_path() /
-                ("tt_console_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-        fs::remove_all(mPath);
-        fs::create_directories(mPath / "data" / "console");
-        mOld = fs::current_path();
-        fs::current_path(mPath);
-    }
-    ~CTempDir()
-    {
-        fs::current_path(mOld);
-        std::error_code ignored;
-        fs::remove_all(mPath, ignored);
-    }
-    const fs::path& Path() const { return mPath; }
-
-private:
-    fs::path mPath, mOld;
+    CTempDir() : CScopedTempDir("console", {"data/console"}) {}
 };
 
 inline void WriteFile(const fs::path& path, const std::string& text)

@@ -171,6 +171,41 @@ TEST_F(ConsoleSkin, ButtonsAreAnchoredToTheirCorner)
     EXPECT_TRUE(skin.OverMaximiseButton());
 }
 
+// POSITION values take the whole int range from the file: negating the
+// lowest and adding the window's size to the highest once overflowed. The
+// placed items stay within 2^24 pixels of the origin.
+TEST_F(ConsoleSkin, PositionsAtTheEndsOfTheIntRangeArePlacedWithoutOverflow)
+{
+    const std::string far = "POSITION { 2147483647 -2147483648 }";
+    const std::string nearFar = "POSITION { -2147483648 2147483647 }";
+    const std::string corner = " DIMS { 8 8 } ";
+    CConsoleSkin skin;
+    ASSERT_TRUE(LoadText(skin, "SKIN_MAP map.tga\n"
+                               "TITLE_BAR { TITLE_BORDER TOP TITLE_MAP { 0 0 8 8 } " + far + " RELATIVE BR }\n"
+                               "CLOSE_BUTTON { DIMS { 10 10 } " + far + " RELATIVE TR }\n"
+                               "ROLLUP_BUTTON { DIMS { 10 10 } " + nearFar + " RELATIVE BL }\n"
+                               "VSCROLL_BAR { SCROLLER { MIDDLE { DIMS { 12 8 } } } }\n"
+                               "BORDER { TOP_LEFT_CORNER {" + corner + nearFar + "} TOP_RIGHT_CORNER {" + corner +
+                               far + "} BOTTOM_LEFT_CORNER {" + corner + nearFar + "} BOTTOM_RIGHT_CORNER {" +
+                               corner + far + "} TOP_BORDER { DIMS { 8 20 } } BOTTOM_BORDER { DIMS { 8 6 } } "
+                               "LEFT_BORDER { DIMS { 4 8 } } RIGHT_BORDER { DIMS { 4 8 } } }\n"));
+    skin.Layout(100, 500, 300, 200);
+    constexpr int Limit = 1 << 24;
+    const SSkinButton* close = skin.Button(0);
+    EXPECT_EQ(close->x, Limit);
+    EXPECT_EQ(close->y, Limit);
+    const SSkinButton* roll = skin.Button(3);
+    EXPECT_EQ(roll->x, 100 - Limit);
+    EXPECT_EQ(roll->y, 500 - 200 - Limit);
+    for (int x : {-Limit, 0, 150, Limit})
+    {
+        skin.SetPointer(x, x, 1, 0, 0);
+        EXPECT_FALSE(skin.OverCloseButton() && skin.OverRollUpButton()) << x;
+        (void)skin.Inside();
+        (void)skin.OverTitleBar();
+    }
+}
+
 TEST_F(ConsoleSkin, ScrollerSizeAndPosition)
 {
     CConsoleSkin skin;

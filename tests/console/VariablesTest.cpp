@@ -1,5 +1,7 @@
 #include "ConsoleTestSupport.h"
 
+#include <algorithm>
+
 using namespace CONSOLE;
 using namespace CONSOLETEST;
 
@@ -138,6 +140,33 @@ TEST_F(ConsoleVariables, ConfigCannotCreateVariablesAndLaterLinesWin)
     console().SetState(StateClosed);
     EXPECT_EQ(console().Key(178, 0, 0), 1);
     EXPECT_EQ(console().GetState(), StateOpen);
+}
+
+// A console key that is no visible character made the console impossible to
+// open, and was written back at exit.
+TEST_F(ConsoleVariables, AConsoleKeyThatIsNoCharacterIsRefused)
+{
+    const char* refused[] = {"99999999999999", "nan", "-1", "0", "13", "27", "32", "127", "256", "96.5", "abc", ""};
+    for (const char* value : refused)
+    {
+        Forget();
+        WriteFile("cfg.ini", std::string("cons_consoleKey \"") + value + "\"\n");
+        ASSERT_TRUE(variables().ExecConfig("cfg.ini"));
+        if (*value)
+            Type(std::string("cons_consoleKey ") + value);
+        EXPECT_STREQ(variables().GetString("cons_consoleKey"), "96") << value;
+        const auto lines = Printed();
+        const std::string refusal = std::string("^1\"") + value + "\" is not a valid value of cons_consoleKey; it stays 96.";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), refusal), *value ? 2 : 1) << value;
+    }
+    console().SetState(StateClosed);
+    EXPECT_EQ(console().Key(96, 0, 0), 1);
+    EXPECT_EQ(console().GetState(), StateOpen);
+    ASSERT_TRUE(variables().SavePersistent("data/console/config.ini", "w"));
+    EXPECT_TRUE(ReadFile("data/console/config.ini").find("cons_consoleKey 96\n") != std::string::npos);
+
+    Type("cons_consoleKey 35");
+    EXPECT_EQ(variables().GetInt("cons_consoleKey"), 35);
 }
 
 TEST_F(ConsoleVariables, FailedSaveKeepsTheOldFile)

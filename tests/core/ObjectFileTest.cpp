@@ -47,6 +47,31 @@ void Write(const std::string& path, const std::string& text)
 }
 
 CBaseObject* MakeNothingButPlain(std::istream& in) { return new CBaseObject(in); }
+
+// A class that reads a file of its own while its block is read, as the game
+// world reads its cameras file: "[ZSB "file"]" holds what that file yields.
+CBaseObject* MakeSubFileHolder(std::istream& in)
+{
+    in.ignore(4);
+    std::string file;
+    ReadDelimited(in, '"', '"', file);
+    for (int c; (c = in.get()) != EOF && c != ']';)
+    {
+    }
+    auto* holder = new CBaseObject("holder of " + file, OBJECT_TYPE_NONE);
+    holder->LinkNewChildren(MANAGER::LoadObjectFile(file));
+    return holder;
+}
+
+void DeleteChain(CBaseObject* chain)
+{
+    while (chain)
+    {
+        CBaseObject* next = chain->mNext;
+        delete chain;
+        chain = next;
+    }
+}
 }
 
 TEST(ObjectFile, DepthFromTabsBuildsTheTree)
@@ -126,6 +151,54 @@ TEST(ObjectFile, IncludeCyclesAreRefused)
     }
     TakeDebugText();
     EXPECT_EQ(MANAGER::LoadObjectFile("nothing-here.obt"), nullptr);
+}
+
+// One guard covers a whole load: a sub-file read by a class's own reader is
+// refused when it is a file already being read or nests too deeply, rather
+// than recursing until the reading thread's stack runs out.
+TEST(ObjectFile, SubFilesOfAClassShareTheLoadsGuard)
+{
+    MANAGER::RegisterObjectTag("ZSB", MakeSubFileHolder);
+    CScopedTempDir dir("objsub");
+    Write("world.obt", "[BAS \"w\" N A]\n[ZSB \"world.obt\"]\n");
+    Write("top.obt", "[BAS \"t\" N A]\n[FIL \"middle.obt\"]\n");
+    Write("middle.obt", "[ZSB \"top.obt\"]\n");
+    for (int i = 0; i < 20; ++i)
+        Write("chain" + std::to_string(i) + ".obt", "[ZSB \"chain" + std::to_string(i + 1) + ".obt\"]\n");
+    // Sixteen files are open when chain15.obt asks for chain16.obt.
+    std::string nested = "holder of chain16.obt";
+    for (int i = 15; i >= 1; --i)
+        nested = "holder of chain" + std::to_string(i) + ".obt(" + nested + ")";
+    struct Case
+    {
+        std::string file, shape, line;
+    };
+    const Case cases[] = {
+        {"world.obt", "w holder of world.obt", "\"world.obt\" is already being read"},
+        {"top.obt", "t holder of top.obt", "\"top.obt\" is already being read"},
+        {"chain0.obt", nested, "\"chain16.obt\" is nested too deeply"},
+    };
+    for (const Case& c : cases)
+    {
+        TakeDebugText();
+        CBaseObject* chain = MANAGER::LoadObjectFile(c.file);
+        EXPECT_EQ(Shape(chain), c.shape) << c.file;
+        DeleteChain(chain);
+        EXPECT_NE(TakeDebugText().find(c.line), std::string::npos) << c.file;
+    }
+    // Each load starts afresh: the same file read twice in a row is no cycle.
+    CBaseObject* again = MANAGER::LoadObjectFile("middle.obt");
+    EXPECT_EQ(Shape(again), "holder of top.obt(t)");
+    DeleteChain(again);
+    TakeDebugText();
+}
+
+TEST(ObjectFile, AFileThatCannotBeOpenedIsNamed)
+{
+    CScopedTempDir dir("objmissing");
+    TakeDebugText();
+    EXPECT_EQ(MANAGER::LoadObjectFile("nowhere/objects.obt"), nullptr);
+    EXPECT_NE(TakeDebugText().find("Object file \"nowhere/objects.obt\" cannot be read."), std::string::npos);
 }
 
 TEST(ObjectFile, GraphicsTagsAreRefusedOffTheMainThread)

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 using namespace PLATFORM;
 
@@ -27,6 +29,14 @@ std::string ChildNames(CBaseObject* parent)
         out += (out.empty() ? "" : ", ") + c->mName;
     return out;
 }
+
+// A car of a race level (under its game world) that takes an id of a kind.
+std::string Car(const std::string& name, const std::string& idBehaviour)
+{
+    return "\t[WOR [GAM [BAS \"" + name + "\" P A] (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) (0,0,0) 1 0] \"\" \"\" \"\" \"" +
+           idBehaviour + "\"]\n";
+}
+const std::string Ground = "[BAS \"Game World\" N A]\n\t[BAS \"Ground Map\" N A]\n\t\t[BAS \"Terrain\" N A]\n";
 
 // A data tree with a menu and a race level; the race level's second object
 // file can be a FIFO so the loader thread waits until the test writes to it.
@@ -157,6 +167,58 @@ TEST_F(ManagerTest, EscapeLeavesARaceOnceAndQuitsFromTheMainMenu)
     Key(m, WM_KEYDOWN, 27);
     EXPECT_TRUE(m->mQuit);
     EXPECT_FALSE(m->KeepRunning());
+}
+
+// A race that could not load its ground map or its local player's car once
+// ran as a black, empty race; the file that could not be read is named.
+TEST_F(ManagerTest, ARaceWithoutGroundMapOrLocalPlayerGoesBackToTheMainMenu)
+{
+    struct Case
+    {
+        const char* what;
+        std::string objects; // empty: no file
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"no objects file", "",
+         {"Object file \"data/race/o.obt\" cannot be read.", "Level \"Race\" has no ground map; back to the main menu."}},
+        {"no ground map", "[BAS \"Game World\" N A]\n" + Car("Red", "LocalPlayerGetID"),
+         {"Level \"Race\" has no ground map; back to the main menu."}},
+        {"cars but no local player", Ground + Car("Blue", "AIPlayerGetID"),
+         {"Level \"Race\" has no local player; back to the main menu."}},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove("data/race/o.obt");
+        if (!c.objects.empty())
+            Write("data/race/o.obt", c.objects);
+        delete CObjectManager::sManager;
+        TakeDebugText();
+        CObjectManager* m = Make();
+        for (int i = 0; i < 4000 && !(m->CurrentLevelName() == "Main Menu" && m->mCurrentLevel->IsLoaded()); ++i)
+        {
+            m->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const std::string text = TakeDebugText();
+        EXPECT_EQ(m->CurrentLevelName(), "Main Menu") << c.what << ":\n" << text;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(text.find(line), std::string::npos) << c.what << ":\n" << text;
+    }
+    // A race with its ground map and the player's car stays, and so does a
+    // track without cars (what a joining client has before the host's world).
+    for (const std::string& objects : {Ground + Car("Red", "LocalPlayerGetID") + Car("Blue", "AIPlayerGetID"), Ground})
+    {
+        std::filesystem::remove("data/race/o.obt");
+        Write("data/race/o.obt", objects);
+        delete CObjectManager::sManager;
+        CObjectManager* m = Make();
+        RunUntilLoaded(m);
+        for (int i = 0; i < 5; ++i)
+            m->Update();
+        EXPECT_EQ(m->CurrentLevelName(), "Race") << objects;
+        EXPECT_FALSE(m->mSwitchPending) << objects;
+    }
 }
 
 TEST_F(ManagerTest, WindowProcedureKeepsKeysMouseAndWheel)

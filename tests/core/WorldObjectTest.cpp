@@ -245,9 +245,18 @@ TEST_F(WorldObjectTest, ReadsAWorldBlockWithGraphicsCommandsAndBehaviours)
     // A leading "/" belongs to the first name, which then names nothing;
     // empty and unknown names add nothing.
     EXPECT_EQ(Names(obj.Behaviors()), (std::vector<std::string>{"TurretAssignTeam2", "MainTurret"}));
+    const std::string lines = TakeDebugText();
+    EXPECT_NE(lines.find("Object \"Car\": unknown behavior \"/EasyAI\"; it is left out."), std::string::npos);
+    EXPECT_NE(lines.find("Object \"Car\": unknown behavior \"NoSuch\"; it is left out."), std::string::npos);
     std::string rest;
     in >> rest;
     EXPECT_EQ(rest, "after");
+
+    std::istringstream hudBlock("[HOB [BAS \"Meter\" N A] (0,0) (0,0) (0,0) 0 0 0 (1,1) (0,0) \"\" \"MenuItem/Bogus\" ]");
+    CHUDObject hud(hudBlock);
+    EXPECT_EQ(Names(hud.Behaviors()), (std::vector<std::string>{"MenuItem"}));
+    EXPECT_NE(TakeDebugText().find("Object \"Meter\": unknown behavior \"Bogus\"; it is left out."),
+              std::string::npos);
 }
 
 TEST_F(WorldObjectTest, WithoutATemplateRootObjectsGetNoGraphicsAndDropTheirCommands)
@@ -419,8 +428,14 @@ TEST_F(WorldObjectTest, MatrixToModelSpaceIsDefinedWithoutPhysicsAndForScaleZero
     MATH::SMatrix16 m = obj.MatrixToModelSpace();
     EXPECT_FLOAT_EQ(m.At(0, 0), 0.5f);
     EXPECT_FLOAT_EQ(m.At(1, 1), 0.5f);
-    EXPECT_FLOAT_EQ(m.At(0, 3), -1.0f);
-    EXPECT_FLOAT_EQ(m.At(2, 3), -3.0f);
+    // The object's position is its model's origin, and a point 4 units
+    // beside it (drawn at scale 2) is 2 model units away.
+    const MATH::SVector4<float> origin = m * MATH::SVector4<float>(1.0f, 2.0f, 3.0f, 1.0f);
+    EXPECT_FLOAT_EQ(origin.x, 0.0f);
+    EXPECT_FLOAT_EQ(origin.y, 0.0f);
+    EXPECT_FLOAT_EQ(origin.z, 0.0f);
+    const MATH::SVector4<float> beside = m * MATH::SVector4<float>(1.0f, 2.0f, 7.0f, 1.0f);
+    EXPECT_FLOAT_EQ(beside.z, 2.0f);
     obj.mScale = 0.0f;
     m = obj.MatrixToModelSpace();
     for (float v : m.m)

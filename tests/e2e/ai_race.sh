@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The real game under Xvfb on the test track with no driving key pressed: in
+# The real game under Xvfb on a race track (the test track unless a level is
+# named after the runtime and build folders) with no driving key pressed: in
 # the first minute every AI car leaves its start, each of the four teams
 # paints some of the track, a turret changes team, no car stays stuck
 # against a wall, and the game then quits without a leak.
@@ -9,7 +10,7 @@
 set -u
 source "$(dirname "$0")/common.bash"
 e2e_setup "$1"
-e2e_first_level "Test Track" "Tintrace AI Race"
+e2e_first_level "${3:-Test Track}" "Tintrace AI Race"
 # The console stays open without pausing the race.
 printf '// persistent variables\ngame_autopause 0\ncons_enablelog 1\ncons_consoleKey 96\n' \
   > "$work/data/console/config.ini"

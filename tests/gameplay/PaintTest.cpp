@@ -389,3 +389,42 @@ TEST(Paint, PaintThatTouchesAModelSplashesItsNearVertices)
     splash->Execute(&bare);
     splash->Execute(nullptr);
 }
+
+TEST(Paint, ASplashLandsWhereTheHitIsOnAPlacedTurnedAndScaledModel)
+{
+    PHYSICS::CPhysicsEngine engine("no-such-file.obt");
+    std::ifstream templates(std::string(TT_SOURCE_DIR) + "/data/physicstemplates.obt");
+    ASSERT_GT(engine.ReadTemplates(templates), 0);
+
+    TOOLS::SMd3Mesh mesh;
+    mesh.name = "m";
+    mesh.vertices = {{0, 0, 0, 0, 0}, {10, 0, 0, 1, 0}, {20, 0, 0, 0, 1}};
+    mesh.triangles = {0, 1, 2};
+    GRAPHICS::CRModel shape("shape", "");
+    ASSERT_TRUE(shape.LoadBytes(TOOLS::EncodeMd3(mesh)));
+    ASSERT_EQ(shape.Vertices().size(), 3u);
+
+    // Drawn at scale 3, facing +x: model x runs along world -z, so the last
+    // vertex (20 model units out) lies 60 units from the car's origin.
+    CWorldObject car("Car", V3(100, 5, 50));
+    car.mScale = 3.0f;
+    car.mAngle = V3(1, 0, 0);
+    car.SetPhysicsObject("Car");
+    ASSERT_NE(car.mPhysicsObject, nullptr);
+    auto* look = new GRAPHICS::COModel("look", &shape);
+    car.LinkNewChildren(look);
+    const V3 far = V3(100, 5, 50) + V3(0, 0, -1) * (3.0f * shape.Vertices()[2].x);
+
+    CWorldObject paint("Paint00000021", far);
+    const float blue[4] = {0, 0, 1, 1};
+    paint.LinkNewChildren(new GRAPHICS::COBase("drop", blue, nullptr));
+    car.mPhysicsObject->mBody->mContacts = {&paint};
+
+    std::unique_ptr<CBehavior> splash(GetBehavior("SplashModel")->Clone());
+    splash->Execute(&car);
+    EXPECT_EQ(look->mVertexColors[2], MATH::SVector4<float>(0, 0, 1, 1));
+    // 10 model units from the hit the splash thins out; 20 away it does not reach.
+    EXPECT_NEAR(look->mVertexColors[1].z, 44.0f / 95.0f, 1e-5f);
+    EXPECT_NEAR(look->mVertexColors[1].w, 44.0f / 95.0f, 1e-5f);
+    EXPECT_EQ(look->mVertexColors[0], MATH::SVector4<float>(0, 0, 0, 0));
+}

@@ -21,7 +21,7 @@ SGameMessage RoundTrip(const SGameMessage& in)
     NETWORK::CNetMessage wire;
     EXPECT_TRUE(NETWORK::ToNetMessage(in, wire));
     SGameMessage out;
-    NETWORK::FromNetMessage(wire, out);
+    EXPECT_TRUE(NETWORK::FromNetMessage(wire, out));
     return out;
 }
 }
@@ -45,6 +45,29 @@ TEST(GameMessages, ValuesTakeTheKindsOfTheirElementsBothWays)
     EXPECT_EQ(ammo.Int(1), 8);
     EXPECT_EQ(ammo.Float(2), 249.5f);
     EXPECT_EQ(RoundTrip(Record(CORE::MSG_REMOVE_SPLAT, {4000})).Id(0), 4000u);
+}
+
+TEST(GameMessages, APeersMessageWithAValueNoGameMessageHoldsIsRefused)
+{
+    // A projectile whose floats are set on the wire as a peer may set them.
+    const float hostile[] = {std::nanf(""), INFINITY, -INFINITY};
+    for (float bad : hostile)
+        for (int element = 3; element < 9; ++element)
+        {
+            NETWORK::CNetMessage wire;
+            ASSERT_TRUE(NETWORK::ToNetMessage(Record(CORE::MSG_PROJECTILE, {12, 13, 0, 1, 2, 3, 4, 5, 6}), wire));
+            wire.SetFloat(element, bad);
+            SGameMessage out;
+            EXPECT_FALSE(NETWORK::FromNetMessage(wire, out)) << bad << " at " << element;
+        }
+    // The largest finite float is a value like any other.
+    NETWORK::CNetMessage wire;
+    ASSERT_TRUE(NETWORK::ToNetMessage(Record(CORE::MSG_AMMUNITION, {5, 8, 3.4028235e38}), wire));
+    SGameMessage out;
+    EXPECT_TRUE(NETWORK::FromNetMessage(wire, out));
+    // Session messages never become game records.
+    EXPECT_FALSE(NETWORK::FromNetMessage(NETWORK::CNetMessage(CORE::MSG_CHAT), out));
+    EXPECT_FALSE(NETWORK::FromNetMessage(NETWORK::CNetMessage(CORE::MSG_SNAPSHOT_END), out));
 }
 
 TEST(GameMessages, RecordsThatDoNotFitTheirTemplateAreRefused)

@@ -110,11 +110,11 @@ TEST(NetMessage, ElementIndexFunctions)
     EXPECT_EQ(PosXIndex(MSG_PROJECTILE), 3);
     EXPECT_EQ(PosZIndex(MSG_PROJECTILE), 5);
     EXPECT_EQ(CNetMessage(MSG_PROJECTILE).ElementKind(PosXIndex(MSG_PROJECTILE)), ELEMENT_F32);
-    EXPECT_EQ(PosXIndex(MSG_SPLAT), 1);
+    EXPECT_EQ(PosXIndex(MSG_PAINT_BURST), 1);
     EXPECT_EQ(PosYIndex(MSG_OBJECT_STATE), 2);
     EXPECT_EQ(Axis1XIndex(MSG_OBJECT_STATE), 4);
     EXPECT_EQ(Axis2ZIndex(MSG_OBJECT_STATE), 9);
-    EXPECT_EQ(Axis2ZIndex(MSG_SPLAT), -1);
+    EXPECT_EQ(Axis2ZIndex(MSG_PAINT_BURST), -1);
     EXPECT_EQ(PosXIndex(MSG_CHAT), -1);
 }
 

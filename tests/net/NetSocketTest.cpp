@@ -33,6 +33,9 @@ struct CSocketEngine
         engine->SetDebugStream(debug);
         game.race = false;
     }
+    // The engine goes first: it may still report to its game and its
+    // debug stream as it closes.
+    ~CSocketEngine() { engine.reset(); }
     bool Printed(const std::string& line) const { return debug.str().find(line + "\n") != std::string::npos; }
 };
 
@@ -159,7 +162,7 @@ TEST(NetNamespace, InsideNamespaceTheManagerHosts)
                              "[RLV [LVL [BAS \"Race\" N A] \"\" \"data/race/o.obt\" \"\" 1 ] (8 4) ]\n"
                              "[RLV [LVL [BAS \"RaceNet\" N A] \"\" \"data/race/o.obt\" \"\" 1 ] (8 4) ]\n");
     write("data/menu/o.obt", "[BAS \"Menu Page\" N A]\n");
-    write("data/race/o.obt", "[BAS \"Game World\" N A]\n");
+    write("data/race/o.obt", "[BAS \"Game World\" N A]\n\t[BAS \"Ground Map\" N A]\n\t\t[BAS \"Terrain\" N A]\n");
     CObjectManager::SOptions headless;
     headless.createWindow = false;
     auto* manager = new CObjectManager("data/setup.dat", headless);

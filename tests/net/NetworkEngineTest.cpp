@@ -749,11 +749,13 @@ TEST(NetworkEngine, AnUnreachablePeerDoesNotStarveTheOthers)
     SNetworkParams params;
     params.transport = &transport;
     params.discovery = false;
+    // The engine reports the send that fails as it closes, so its debug
+    // stream must outlive it.
+    std::ostringstream debug;
     CNetworkEngine host(ClientPort, HostPort, params);
     CFakeGame game;
     game.race = false;
     host.SetGame(&game);
-    std::ostringstream debug;
     host.SetDebugStream(debug);
     ASSERT_TRUE(host.Host(ClientPort, HostPort));
 

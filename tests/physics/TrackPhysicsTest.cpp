@@ -1,5 +1,5 @@
-// The shipped track: its ground map and walls, with cars dropped where the
-// level places them.
+// The shipped tracks: each one's ground map and walls, with cars dropped
+// where its level places them.
 #include "PhysicsTestSupport.h"
 
 #include "core/GameTimer.h"
@@ -50,10 +50,15 @@ private:
 };
 }
 
-TEST(TrackPhysics, CarsComeToRestOnTheTrack)
+namespace
 {
+// The cars of one track's objects, dropped on its ground inside its walls,
+// come to rest on the ground.
+void ExpectCarsComeToRest(const std::string& templatesFile, const std::string& objectsFile)
+{
+    SCOPED_TRACE(objectsFile);
     CInDirectory here(TT_RUNTIME_DIR); // image paths are relative to the data tree's parent
-    const std::string templates = FileText("data/levels/track/templates.obt");
+    const std::string templates = FileText(templatesFile);
     const std::size_t at = templates.find("[HMP [GRA [BAS \"TrackTerrain\"");
     ASSERT_NE(at, std::string::npos);
     std::istringstream block(BlockAt(templates, at));
@@ -66,7 +71,7 @@ TEST(TrackPhysics, CarsComeToRestOnTheTrack)
     world.mGround = new CGameObject("Ground Map", {});
     world.mGround->LinkNewChildren(map);
     world.mSurfaces = new CBaseObject("Collision Surfaces");
-    const std::string objects = FileText("data/levels/track/objects.obt");
+    const std::string objects = FileText(objectsFile);
     for (std::size_t p = objects.find("[CSU"); p != std::string::npos; p = objects.find("[CSU", p + 1))
     {
         std::istringstream csu(BlockAt(objects, p));
@@ -109,4 +114,11 @@ TEST(TrackPhysics, CarsComeToRestOnTheTrack)
         EXPECT_LT((p - before[i]).Length(), 0.05f) << i;
         EXPECT_FALSE(cars[i]->mContacts.empty()) << i;
     }
+}
+}
+
+TEST(TrackPhysics, CarsComeToRestOnEachTrack)
+{
+    ExpectCarsComeToRest("data/levels/track/templates.obt", "data/levels/track/objects.obt");
+    ExpectCarsComeToRest("data/levels/track2/templates.obt", "data/levels/track2/objects.obt");
 }

@@ -2,6 +2,7 @@
 #include "render/GameWorld.h"
 
 #include "core/DebugStream.h"
+#include "core/ObjectFile.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -63,6 +64,37 @@ TEST_F(GameWorldTest, BlockLoadsCamerasUnderAnInvisibleNode)
     auto none = Load("Nobody");
     EXPECT_EQ(none->Camera(), nullptr);
     EXPECT_NE(CORE::DrainDebugStream().find("Nobody"), std::string::npos);
+}
+
+// A world whose cameras file is the file the world stands in (or one that
+// includes it) once recursed until the loader thread's stack ran out.
+TEST_F(GameWorldTest, ACamerasFileThatIsTheWorldsOwnFileIsRefused)
+{
+    auto world = [](const fs::path& cameras) {
+        return "[GWO [BAS \"Game World\" N A] (0.2,0.2,0.2,1) (1,1,1,1) (0,1,0,0) \"" + cameras.string() + "\" \"\"]\n";
+    };
+    const fs::path own = mDir / "own.obt", outer = mDir / "outer.obt", inner = mDir / "inner.obt";
+    std::ofstream(own) << world(own);
+    std::ofstream(outer) << "[BAS \"Outer\" N A]\n\t[FIL \"" << inner.string() << "\"]\n";
+    std::ofstream(inner) << world(outer);
+    struct Case
+    {
+        fs::path load, refused;
+    };
+    for (const Case& c : {Case{own, own}, Case{outer, outer}})
+    {
+        CORE::DrainDebugStream();
+        CBaseObject* loaded = MANAGER::LoadObjectFile(c.load.string());
+        ASSERT_NE(loaded, nullptr) << c.load;
+        auto* gameWorld = dynamic_cast<CGameWorld*>(loaded->mName == "Game World" ? loaded : loaded->mChild);
+        ASSERT_NE(gameWorld, nullptr) << c.load;
+        ASSERT_NE(gameWorld->mCameras, nullptr);
+        EXPECT_EQ(gameWorld->mCameras->mChild, nullptr) << c.load;
+        EXPECT_NE(CORE::DrainDebugStream().find("\"" + c.refused.string() + "\" is already being read"),
+                  std::string::npos)
+            << c.load;
+        delete loaded;
+    }
 }
 
 TEST_F(GameWorldTest, CommandsAndReplies)

@@ -5,6 +5,7 @@
 #include "render/GraphicsEngine.h"
 #include "render/GraphicsSettings.h"
 #include "render/ShaderProgram.h"
+#include "tests/TempDir.h"
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,11 +57,8 @@ class GraphicsEngineGLTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mOldDir = fs::current_path();
-        mDir = fs::temp_directory_path() / ("tt_engine_gl_" + std::to_string(::getpid()));
-        fs::create_directories(mDir);
-        fs::copy(fs::path(TT_RUNTIME_DIR) / "data", mDir / "data", fs::copy_options::recursive);
-        fs::current_path(mDir);
+        mTemp.emplace("engine_gl");
+        fs::copy(fs::path(TT_RUNTIME_DIR) / "data", mTemp->Path() / "data", fs::copy_options::recursive);
         std::ifstream in("data/graphics/graphicsinit.dat");
         mSettings = GRAPHICS::ReadGraphicsSettings(in);
         PLATFORM::SetMessageBoxSink([this](const std::string& text, const std::string&) { mBoxes.push_back(text); });
@@ -74,12 +73,11 @@ protected:
     {
         delete mRoot;
         PLATFORM::SetMessageBoxSink({});
-        fs::current_path(mOldDir);
-        fs::remove_all(mDir);
+        mTemp.reset();
         CORE::DrainDebugStream();
     }
 
-    fs::path mOldDir, mDir;
+    std::optional<CScopedTempDir> mTemp;
     GRAPHICS::SGraphicsSettings mSettings;
     std::vector<std::string> mBoxes;
     CBaseObject* mRoot = nullptr;
@@ -219,4 +217,59 @@ TEST_F(GraphicsEngineGLTest, LoadingTextIsWrittenTopLeftInTheMainFont)
     EXPECT_EQ(WhitePixelsTopLeft(160, 40, h), 0);
     delete font;
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// An empty, damaged or missing settings file once named no shader or
+// resource file, so the menu drew white boxes without a word of text.
+TEST_F(GraphicsEngineGLTest, ASettingsFileThatCannotBeReadStillLoadsTheShippedResources)
+{
+    struct Case
+    {
+        const char* what;
+        const char* text; // null: no file at all
+        const char* line;
+    };
+    const Case cases[] = {
+        {"empty", "", "Graphics settings \"Data/graphics/graphicsinit.dat\": RESOURCES cannot be read; the shipped "
+                      "value \"data/graphics/resources.obt\" is used."},
+        {"garbage", "\x01\x02 no brackets here",
+         "Graphics settings \"Data/graphics/graphicsinit.dat\": SHADERS cannot be read; the shipped value "
+         "\"data/graphics/shaders.obt\" is used."},
+        {"too small", "TITLE: [Tintrace]\nRESOLUTION: [200,100]\nFULLSCREEN: [0]\n",
+         "Graphics settings \"Data/graphics/graphicsinit.dat\": RESOLUTION cannot be read; the shipped value 800x600 "
+         "is used."},
+        {"missing", nullptr,
+         "Cannot read the graphics settings \"Data/graphics/graphicsinit.dat\"; the shipped settings are used."},
+    };
+    for (const Case& c : cases)
+    {
+        delete mEngine;
+        mEngine = nullptr;
+        fs::remove("data/graphics/graphicsinit.dat");
+        if (c.text)
+            std::ofstream("data/graphics/graphicsinit.dat") << c.text;
+        CORE::DrainDebugStream();
+        mEngine = new CGraphicsEngine("Data/graphics/graphicsinit.dat", nullptr);
+        mRoot->LinkNewChildren(mEngine);
+        const std::string lines = CORE::DrainDebugStream();
+        ASSERT_TRUE(mEngine->WindowOpen()) << c.what;
+        EXPECT_NE(lines.find(c.line), std::string::npos) << c.what << ":\n" << lines;
+        EXPECT_NE(mEngine->mResources->FindChild("MainFont"), nullptr) << c.what;
+        EXPECT_NE(mEngine->mShaders->mChild, nullptr) << c.what;
+        EXPECT_EQ(mEngine->mWindow->mWidth, 800) << c.what;
+        EXPECT_EQ(mEngine->mWindow->mHeight, 600) << c.what;
+    }
+}
+
+TEST_F(GraphicsEngineGLTest, AResourceFileThatIsNotThereIsNamed)
+{
+    delete mEngine;
+    std::ofstream("data/graphics/graphicsinit.dat")
+        << "TITLE: [Tintrace]\nRESOLUTION: [800,600]\nFULLSCREEN: [0]\n\nWIREFRAME: [0 1]\n\n"
+           "SHADERS: [data/graphics/shaders.obt] 1\nRESOURCES: [data/graphics/lost.obt]\n";
+    CORE::DrainDebugStream();
+    mEngine = new CGraphicsEngine("Data/graphics/graphicsinit.dat", nullptr);
+    mRoot->LinkNewChildren(mEngine);
+    const std::string lines = CORE::DrainDebugStream();
+    EXPECT_NE(lines.find("Object file \"data/graphics/lost.obt\" cannot be read."), std::string::npos) << lines;
 }

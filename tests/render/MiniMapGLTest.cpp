@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr int W = 160, H = 120;
+// The smallest window the game opens.
+constexpr int W = 320, H = 240;
 
 void Write(const std::string& path, const std::string& text)
 {
@@ -56,7 +57,7 @@ protected:
         ASSERT_TRUE(TOOLS::WritePNG("data/flat.png", layout, std::vector<std::vector<unsigned char>>(64, std::vector<unsigned char>(64, 0))));
         Write("data/setup.dat", "[Data/graphics/graphicsinit.dat]\n[unused]\n[data/levels.obt]\n[Race]\n");
         Write("data/graphics/graphicsinit.dat",
-              "TITLE: [Minimap test]\nRESOLUTION: [160,120]\nFULLSCREEN: [0]\n\nWIREFRAME: [0 0]\n\n"
+              "TITLE: [Minimap test]\nRESOLUTION: [320,240]\nFULLSCREEN: [0]\n\nWIREFRAME: [0 0]\n\n"
               "SHADERS: [data/graphics/shaders.obt] 0\nRESOURCES: [data/graphics/resources.obt]\n");
         Write("data/graphics/shaders.obt", "\n");
         Write("data/graphics/resources.obt", "\n");
@@ -152,4 +153,27 @@ TEST_F(MiniMapGLTest, PaintAndBlipsLandWhereTheGridPutsThem)
     DrawHUD();
     EXPECT_LT(Pixel(80 + 16, 60 + 16).g, 50);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The paint texture ends with the paint map's grid however large the
+// minimap is: on a 128 x 128 minimap over the 64-cell maps, column c shows
+// vertex 64 - c at x = 80 - 64 + c, and the columns past the grid stay clear.
+TEST_F(MiniMapGLTest, AMinimapLargerThanThePaintMapShowsTheGridWhereItLies)
+{
+    for (int i = 0; i <= 64; ++i)
+        for (int k = 0; k <= 64; ++k)
+            mPaint->mColors[mPaint->VertexIndex(i, k)] =
+                i < 32 ? MATH::SVector4<float>(1, 0, 0, 1) : MATH::SVector4<float>(0, 0, 0, 0);
+    EXPECT_TRUE(mMap->Command("width 1e30"));
+    EXPECT_TRUE(mMap->Command("height 100000"));
+    EXPECT_EQ(mMap->mWidth, 64.0f);
+    EXPECT_EQ(mMap->mHeight, 64.0f);
+    ASSERT_TRUE(mMap->Command("width 128"));
+    ASSERT_TRUE(mMap->Command("height 128"));
+    DrawHUD();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_GT(Pixel(70, 30).r, 90) << "columns 33 to 64: painted vertices";
+    EXPECT_EQ(Pixel(40, 30).r, 0) << "columns 0 to 31: clear vertices";
+    EXPECT_EQ(Pixel(110, 30).r, 0) << "past the grid: nothing";
+    EXPECT_EQ(Pixel(70, 80).r, 0) << "rows past the grid: nothing";
 }

@@ -1,3 +1,4 @@
+#include "core/DebugStream.h"
 #include "core/GameTimer.h"
 #include "core/WorldObject.h"
 #include "render/HeightMap.h"
@@ -122,4 +123,55 @@ TEST(MiniMap, ReadsItsSurfaceBlock)
     std::string tail;
     in >> tail;
     EXPECT_EQ(tail, "tail");
+}
+
+// A minimap's first draw allocates a texel per cell: a size from a file or a
+// console line beyond any screen (or not a number) is refused with a line.
+TEST(MiniMap, SizesBeyondAnyScreenAreRefused)
+{
+    struct SBlock
+    {
+        const char* size;
+        float width, height;
+    };
+    const SBlock blocks[] = {
+        {"256 128", 256, 128},   {"4096 4096", 4096, 4096}, {"100000 100000", 0, 0},
+        {"1e30 10", 0, 0},       {"10 -1", 0, 0},           {"3e38 3e38", 0, 0},
+    };
+    for (const SBlock& b : blocks)
+    {
+        CORE::DrainDebugStream();
+        std::istringstream in(std::string("[MMP [SRF [GRA [BAS \"MiniMapSurface\" N A] \"\" (1,1,1,1) \"\" 0 0] ") +
+                              b.size + "]]");
+        COMiniMapSurface map(in);
+        EXPECT_EQ(map.mWidth, b.width) << b.size;
+        EXPECT_EQ(map.mHeight, b.height) << b.size;
+        const bool refused = b.width == 0;
+        EXPECT_EQ(CORE::DrainDebugStream().find("Minimap \"MiniMapSurface\": a size of") != std::string::npos,
+                  refused)
+            << b.size;
+    }
+
+    struct SLine
+    {
+        const char* line;
+        float width, height;
+        const char* reply;
+    };
+    const SLine lines[] = {
+        {"width 100000", 64, 32, "The minimap's width must be between 0 and 4096; it stays as it was."},
+        {"height 1e30", 64, 32, "The minimap's height must be between 0 and 4096; it stays as it was."},
+        {"width -3", 64, 32, "The minimap's width must be between 0 and 4096; it stays as it was."},
+        {"width 300", 300, 32, "Width set."},
+        {"height", 64, 0, "Height set."},
+    };
+    for (const SLine& l : lines)
+    {
+        COMiniMapSurface map("MiniMapSurface", 64, 32);
+        CORE::DrainDebugStream();
+        EXPECT_TRUE(map.Command(l.line)) << l.line;
+        EXPECT_EQ(map.mWidth, l.width) << l.line;
+        EXPECT_EQ(map.mHeight, l.height) << l.line;
+        EXPECT_EQ(CORE::DrainDebugStream(), std::string(l.reply) + "\n") << l.line;
+    }
 }

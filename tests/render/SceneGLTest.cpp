@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <memory>
 #include <sstream>
 #include <chrono>
@@ -90,10 +91,7 @@ class SceneGLTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mOldDir = fs::current_path();
-        mDir = fs::temp_directory_path() / ("tt_scene_gl_" + std::to_string(::getpid()));
-        fs::create_directories(mDir / "data" / "graphics");
-        fs::current_path(mDir);
+        mTemp.emplace("scene_gl", std::initializer_list<const char*>{"data/graphics"});
         const char* faceNames[6] = {"north", "south", "down", "up", "west", "east"};
         std::ofstream resources("data/graphics/resources.obt");
         for (int i = 0; i < 6; ++i)
@@ -133,8 +131,7 @@ protected:
     {
         delete mRoot;
         PLATFORM::SetMessageBoxSink({});
-        fs::current_path(mOldDir);
-        fs::remove_all(mDir);
+        mTemp.reset();
         CORE::DrainDebugStream();
     }
 
@@ -170,7 +167,7 @@ protected:
         return dynamic_cast<T*>(mEngine->mResources->FindChild(name));
     }
 
-    fs::path mOldDir, mDir;
+    std::optional<CScopedTempDir> mTemp;
     std::string mBoxes;
     CBaseObject* mRoot = nullptr;
     CGraphicsEngine* mEngine = nullptr;

@@ -2,6 +2,7 @@
 #include "platform/GLWindow.h"
 #include "platform/MessageQueue.h"
 #include "render/ShaderProgram.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,8 @@ TEST_F(ShaderGLTest, ShippedShadersCompileAndLinkWithoutLogs)
 
 TEST_F(ShaderGLTest, BrokenSourcesGiveNoProgramAndUniformsAreCachedApart)
 {
-    const std::string path = std::filesystem::temp_directory_path() / "tt_broken.shader";
+    const CScopedTempDir folder("shader_gl");
+    const std::string path = (folder.Path() / "broken.shader").string();
     std::ofstream(path) << "<RmGLShader PIXEL_SHADER=\"FALSE\"><![CDATA[void main() { gl_Position = ftransform(); }]]>"
                            "</RmGLShader><RmGLShader PIXEL_SHADER=\"TRUE\"><![CDATA[void main() { syntax error }]]>"
                            "</RmGLShader>";

@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr int W = 160, H = 120;
+// The smallest window the game opens; offsets on the screen scale with it.
+constexpr int W = 320, H = 240;
 
 void Write(const std::string& path, const std::string& text)
 {
@@ -78,7 +79,7 @@ protected:
         const std::string shaderFile = std::string(TT_SOURCE_DIR) + "/data/graphics/shaders/terrain.shader";
         Write("data/setup.dat", "[Data/graphics/graphicsinit.dat]\n[unused]\n[data/levels.obt]\n[Scene]\n");
         Write("data/graphics/graphicsinit.dat",
-              "TITLE: [Terrain test]\nRESOLUTION: [160,120]\nFULLSCREEN: [0]\n\nWIREFRAME: [0 0]\n\n"
+              "TITLE: [Terrain test]\nRESOLUTION: [320,240]\nFULLSCREEN: [0]\n\nWIREFRAME: [0 0]\n\n"
               "SHADERS: [data/graphics/shaders.obt] 1\nRESOURCES: [data/graphics/resources.obt]\n");
         const std::string modelShader = std::string(TT_SOURCE_DIR) + "/data/graphics/shaders/model.shader";
         Write("data/graphics/shaders.obt", "[SDR [BAS \"Splat\" N A] \"" + shaderFile + "\"]\n"
@@ -231,7 +232,7 @@ TEST_F(TerrainGLTest, PaintLayerWritesDepthOnlyWhereItsAlphaExceedsThreshold)
     for (size_t v = 0; v < paint->mColors.size(); ++v)
         paint->mColors[v] = MATH::SVector4<float>(1, 0, 0, paint->mVertices[v].x > 0 ? 0.8f : 0.2f);
     DrawWorld();
-    const int right = W / 2 + 40, left = W / 2 - 40;
+    const int right = W / 2 + W / 4, left = W / 2 - W / 4;
     EXPECT_LT(Depth(right, H / 2), 1.0f) << "alpha above 0.3 writes depth";
     EXPECT_GT(Pixel(right, H / 2).r, 60);
     EXPECT_EQ(Depth(left, H / 2), 1.0f) << "alpha below 0.3 writes neither depth nor colour";
@@ -304,9 +305,9 @@ TEST_F(TerrainGLTest, BlobShadowsLieUnderTheirCastersForOneFrame)
     EXPECT_TRUE(map->mShadowCasters.empty());
     const SRGB shaded = Pixel(W / 2, H / 2);
     EXPECT_LT(shaded.g, lit.g * 3 / 4) << "half-dark blob under the ball";
-    const int buriedX = W / 2 + 40; // x = 20 at the ground is right of the centre
+    const int buriedX = W / 2 + W / 4; // x = 20 at the ground is right of the centre
     EXPECT_EQ(Pixel(buriedX, H / 2).g, lit.g) << "a caster below the ground casts nothing";
-    EXPECT_EQ(Pixel(W / 2 - 40, H / 2).g, lit.g);
+    EXPECT_EQ(Pixel(W / 2 - W / 4, H / 2).g, lit.g);
 
     DrawWorld();
     EXPECT_EQ(Pixel(W / 2, H / 2).g, lit.g) << "casters must register every frame";
@@ -436,7 +437,7 @@ TEST_F(TerrainGLTest, ParticlesDrawAsSpritesInTheirOwnersFrame)
     EXPECT_GT(centre.g, 150);
     // The second particle sits 10 units right of the centre, as big as the first.
     int greenPixels = 0;
-    for (int x = W / 2 + 10; x < W; ++x)
+    for (int x = W / 2 + W / 16; x < W; ++x)
         if (Pixel(x, H / 2).g > 150)
             ++greenPixels;
     EXPECT_GT(greenPixels, 8);
