@@ -37,7 +37,9 @@ tintrace_fuzz_target(ai_settings AISettingsFuzz.cpp SEEDS data/ai/aisettings.txt
 tintrace_fuzz_target(racing_line RacingLineFuzz.cpp SEEDS data/ai/trackline.txt ${seeds}/racing_line/* MAX_LEN 8192)
 tintrace_fuzz_target(credits CreditsFuzz.cpp SEEDS data/credits.txt)
 tintrace_fuzz_target(options_settings OptionsSettingsFuzz.cpp SEEDS ${seeds}/options/*)
-tintrace_fuzz_target(join_snapshot JoinSnapshotFuzz.cpp SEEDS ${seeds}/join_snapshot/* MAX_LEN 2048)
+tintrace_fuzz_target(join_snapshot JoinSnapshotFuzz.cpp SEEDS ${seeds}/join_snapshot/* DICT race.dict MAX_LEN 2048)
+tintrace_fuzz_target(client_messages ClientMessagesFuzz.cpp SEEDS ${seeds}/game_messages/* DICT race.dict MAX_LEN 2048)
+tintrace_fuzz_target(host_messages HostMessagesFuzz.cpp SEEDS ${seeds}/game_messages/* DICT race.dict MAX_LEN 2048)
 # A whole race level is read, taken in and run for every input: a second or
 # so under the sanitizers, longer on a busy machine.
 tintrace_fuzz_target(level_files LevelFilesFuzz.cpp SEEDS ${level_seeds}/* ${seeds}/level_files/* DICT ${level_dict}
