@@ -237,14 +237,29 @@ private:
     void PumpDatagrams(SReceiveContext* context, const char* errorText, THandler&& handle);
     void ReceiveLoop(SReceiveContext* context);
     void HandleDatagram(const unsigned char* data, size_t size, const PLATFORM::SNetAddress& from);
+    // Handles a join request or accept; false for every other packet type.
+    bool HandleJoinPacket(const CNetPacket& packet, const PLATFORM::SNetAddress& from);
     void HandleJoinRequest(const PLATFORM::SNetAddress& from);
     void HandleJoinAccept(const CNetPacket& packet, const PLATFORM::SNetAddress& from);
+    // The peer record of that address, or null. Called with the peer lock held.
+    SClientConnection* FindPeer(std::uint32_t ip);
+    // Whether a packet of the session is one to read: a goodbye marks the
+    // peer leaving and is not.
+    bool TakesSessionPacket(SClientConnection& peer, int type) const;
+    void ReceiveFromPeer(SClientConnection& peer, const CNetPacket& packet);
+    void DeliverUnreliable(SClientConnection& peer, const CNetPacket& packet);
     bool Accepts(const SClientConnection& peer, const CNetMessage& message) const;
     // Whether a reliable packet is the one that follows the last delivered.
     static bool FollowsLastDelivered(const SClientConnection& peer, std::uint16_t previous, std::uint16_t sequence);
     // Drops the stored packets an acknowledgement from the peer covers.
     static void Acknowledge(SClientConnection& peer, std::uint16_t ack);
+    // Whether a reliable packet waits (parked) or is dropped instead of being
+    // delivered now.
+    bool DefersReliable(SClientConnection& peer, const CNetPacket& packet);
     void DeliverReliable(SClientConnection& peer, const CNetPacket& packet);
+    // Delivers the parked packets that now follow in order, and drops the
+    // ones already delivered.
+    void DeliverParked(SClientConnection& peer);
     void AppendIncoming(const CNetMessage& message);
 
     void StartDiscovery();
@@ -263,6 +278,29 @@ private:
     bool SendSnapshotPacket(SClientConnection& peer, std::uint16_t regularSequence);
     void StorePacket(SClientConnection& peer, std::uint16_t sequence);
     bool Resend(SClientConnection& peer, std::string& error);
+
+    // What a flush leaves to do once it has let go of its locks.
+    struct SFlushOutcome
+    {
+        std::vector<std::uint32_t> carsToAI;
+        std::vector<PLATFORM::SNetAddress> refused;
+        bool lostHost = false;
+    };
+    // How one peer's step of a flush went.
+    enum class TPeerStep
+    {
+        Done,
+        SendFailed,
+        Refused,
+    };
+    using TPeerList = std::list<SClientConnection>;
+    // Moves the outgoing messages into the template packet and gives it the
+    // flush's sequence number, which it returns.
+    std::uint16_t FillTemplate();
+    void FlushPeers(std::uint16_t sequence, bool reliable, SFlushOutcome& outcome);
+    TPeerStep StepPeer(SClientConnection& peer, std::uint16_t sequence, bool reliable);
+    TPeerList::iterator DropPeer(TPeerList::iterator it, SFlushOutcome& outcome);
+    void FinishFlush(const SFlushOutcome& outcome);
     void ClientSessionSteps();
     void DebugLine(const std::string& text);
     std::list<CNetMessage>::const_iterator FindMatch(int objectId, int type) const;
