@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace PLATFORM
 {
@@ -14,6 +15,9 @@ struct CMemoryNetwork::SEndpoint
     std::condition_variable ready;
     std::deque<SDatagram> queue;
     bool woken = false;
+    // The last datagram taken is still being handled: its reader has not
+    // asked for the next one yet.
+    bool inHand = false;
 };
 
 class CMemorySocket final : public IUdpSocket
@@ -28,6 +32,7 @@ public:
     TReceiveResult Receive(void* buffer, size_t capacity, size_t& size, SNetAddress& from, int timeoutMs) override
     {
         std::unique_lock<std::mutex> lock(mEndpoint->mutex);
+        mEndpoint->inHand = false;
         auto ready = [&] { return mEndpoint->woken || !mEndpoint->queue.empty(); };
         if (timeoutMs < 0)
             mEndpoint->ready.wait(lock, ready);
@@ -42,6 +47,7 @@ public:
             return TReceiveResult::Nothing;
         CMemoryNetwork::SDatagram d = std::move(mEndpoint->queue.front());
         mEndpoint->queue.pop_front();
+        mEndpoint->inHand = true;
         size = std::min(capacity, d.bytes.size());
         if (size)
             std::memcpy(buffer, d.bytes.data(), size);
@@ -136,6 +142,31 @@ void CMemoryNetwork::ClearSent()
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mSent.clear();
+}
+
+bool CMemoryNetwork::WaitUntilHandled(std::uint32_t ip, double seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;)
+    {
+        bool handled = true;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            for (auto& weak : mEndpoints)
+            {
+                auto ep = weak.lock();
+                if (!ep || ep->ip != ip)
+                    continue;
+                std::lock_guard<std::mutex> endpointLock(ep->mutex);
+                handled = handled && ep->queue.empty() && !ep->inHand;
+            }
+        }
+        if (handled)
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 bool CMemoryNetwork::Register(const std::shared_ptr<SEndpoint>& endpoint, std::string& error)

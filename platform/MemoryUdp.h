@@ -37,6 +37,12 @@ public:
     // Every datagram that was sent (before the filter), oldest first.
     std::vector<SDatagram> Sent() const;
     void ClearSent();
+    // Waits until every datagram delivered to a socket bound at that address
+    // has been handled: taken, and its reader back for the next one (a
+    // receive thread is then done with it). False when the limit passed
+    // first. A test that steps engines by frames waits for this between
+    // frames, so that their clocks never run ahead of what they have heard.
+    bool WaitUntilHandled(std::uint32_t ip, double seconds);
 
     struct SEndpoint;
 
