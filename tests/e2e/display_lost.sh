@@ -15,16 +15,12 @@ xserver=
 trap '[ -n "$game" ] && kill "$game" 2>/dev/null; [ -n "$xserver" ] && kill "$xserver" 2>/dev/null; rm -rf "$work"' EXIT
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display.txt" 2> /dev/null &
 xserver=$!
-for _ in $(seq 1 100); do
-  grep -q '[0-9]' "$work/display.txt" 2> /dev/null && break
-  sleep 0.1
-done
-grep -q '[0-9]' "$work/display.txt" || fail "the check's own X server did not start"
+display_named() { grep -q '[0-9]' "$work/display.txt" 2> /dev/null; }
+e2e_wait_until 100 display_named || fail "the check's own X server did not start"
 export DISPLAY=":$(tr -dc '0-9' < "$work/display.txt")"
 
 e2e_start "Tintrace Track"
 e2e_wait_listed 'Pad Refill Pad' || fail "the track never loaded"
-sleep 1
 
 kill "$xserver"
 wait "$xserver" 2> /dev/null
