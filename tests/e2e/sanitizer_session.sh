@@ -43,18 +43,17 @@ type_line "rem session start"
 wait_for_log "session start" 100 || session_fail "the console did not take the first line"
 type_line 'cmd "System" switchlevel "Test Track"'
 wait_for_log "New level set." 100 || session_fail "switching to the test track was refused"
-# The track loads (slower under the sanitizers): its round is listed then.
-loaded=
-for try in $(seq 1 "$(e2e_tenths 60)"); do
-  type_line "rem loading-$try-mark"
-  type_line "round"
-  if e2e_wait_until 30 e2e_logged_after "loading-$try-mark" 'Time left: [0-9]'; then loaded=1; break; fi
-done
-[ -n "$loaded" ] || session_fail "the test track never loaded"
+# The track loads (slower under the sanitizers): the tree is listed until
+# it holds the track's objects.
 type_line "varlist"
 type_line "cmdlist"
-type_line 'cmd "System" debug'
-wait_for_log "Red Car" 100 || session_fail "the test track's objects are not in the tree"
+loaded=
+for try in $(seq 1 "$(e2e_tenths 30)"); do
+  type_line "rem loading-$try-mark"
+  type_line 'cmd "System" debug'
+  if e2e_wait_until 30 e2e_logged_after "loading-$try-mark" "Red Car"; then loaded=1; break; fi
+done
+[ -n "$loaded" ] || session_fail "the test track's objects are not in the tree"
 type_line "alias again rem on the track"
 type_line "again"
 wait_for_log "on the track" 100 || session_fail "commands on the track did not run"
