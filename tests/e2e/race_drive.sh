@@ -48,10 +48,10 @@ done
 [ -n "$splat" ] || fail "no paint shot burst into a splat"
 
 shot="$work/shot.png"
-import -window "$win" "$shot" 2>/dev/null || fail "no screenshot"
-# The team's red paint on the track round the standing car and its splat.
-red=$(e2e_count "$shot" 250 345 380 140 'r>0.5&&g<0.3&&b<0.3')
-[ "$red" -ge 4000 ] || fail "no red paint under the car ($red pixels)"
+# The team's red paint on the track round the standing car and its splat
+# (the standing car lays more of it frame by frame).
+e2e_wait_shot "$shot" 150 250 345 380 140 'r>0.5&&g<0.3&&b<0.3' 4000 ||
+  fail "no red paint under the car ($e2e_seen pixels)"
 e2e_listing mark-parked 'Team 1:' "coverage"
 parked=$(coverage_after mark-parked)
 [ -n "$parked" ] || fail "no coverage listed before the drive"
