@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace PLATFORM
 {
@@ -14,7 +15,8 @@ struct CMemoryNetwork::SEndpoint
     std::condition_variable ready;
     std::deque<SDatagram> queue;
     bool woken = false;
-    // A datagram was handed out and its reader has not asked again yet.
+    // The last datagram taken is still being handled: its reader has not
+    // asked for the next one yet.
     bool inHand = false;
 };
 
@@ -142,20 +144,34 @@ void CMemoryNetwork::ClearSent()
     mSent.clear();
 }
 
-bool CMemoryNetwork::Settled() const
+bool CMemoryNetwork::AllHandled(const std::uint32_t* ip) const
 {
-    std::vector<std::shared_ptr<SEndpoint>> endpoints;
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (const auto& weak : mEndpoints)
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (const auto& weak : mEndpoints)
-            if (auto ep = weak.lock())
-                endpoints.push_back(ep);
-    }
-    for (const auto& ep : endpoints)
-    {
-        std::lock_guard<std::mutex> lock(ep->mutex);
+        auto ep = weak.lock();
+        if (!ep || (ip && ep->ip != *ip))
+            continue;
+        std::lock_guard<std::mutex> endpointLock(ep->mutex);
         if (!ep->queue.empty() || ep->inHand)
             return false;
+    }
+    return true;
+}
+
+bool CMemoryNetwork::Settled() const
+{
+    return AllHandled(nullptr);
+}
+
+bool CMemoryNetwork::WaitUntilHandled(std::uint32_t ip, double seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!AllHandled(&ip))
+    {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

@@ -37,15 +37,22 @@ public:
     // Every datagram that was sent (before the filter), oldest first.
     std::vector<SDatagram> Sent() const;
     void ClearSent();
-    // Every datagram delivered so far has been taken, and each socket that
-    // took one has come back for the next (so whoever reads it is done with
-    // it). A test that drives the clock waits for this between steps, and so
-    // its peers hear each other within a step however busy the machine is.
+    // Every datagram delivered so far has been handled: taken, and each
+    // socket that took one back for the next (so whoever reads it is done
+    // with it). A test that drives the clock waits for this between steps,
+    // and so its peers hear each other within a step however busy the
+    // machine is.
     bool Settled() const;
+    // Waits until that holds for the sockets bound at one address; false when
+    // the limit passed first.
+    bool WaitUntilHandled(std::uint32_t ip, double seconds);
 
     struct SEndpoint;
 
 private:
+    // The handled test of Settled and WaitUntilHandled: every socket, or
+    // those bound at *ip.
+    bool AllHandled(const std::uint32_t* ip) const;
     CMemoryNetwork() = default;
     friend class CMemoryTransport;
     friend class CMemorySocket;

@@ -20,24 +20,32 @@ e2e_start "Tintrace AI Race"
 # game's clock runs slower than the wall's when frames are slow), at most
 # for the wall time the check may take.
 interval=4
-wall_limit=${AI_RACE_WALL_LIMIT:-330}
-sleep 2
-xdotool windowfocus --sync "$win" 2>/dev/null
+wall_limit=${AI_RACE_WALL_LIMIT:-$((330 * E2E_SLOW))}
+e2e_focus "$win" || fail "the window never took the keyboard"
 xdotool key --window "$win" grave 2>/dev/null
 sleep 0.5
 say() {
   xdotool type --window "$win" --delay 5 "$1" 2>/dev/null
   xdotool key --window "$win" Return 2>/dev/null
 }
+# sample_listed <n>: the log after that sample's remark holds the world's
+# listing and the round's.
+sample_listed() { e2e_log_after "sample $1\$" | grep -q 'Position:' && e2e_log_after "sample $1\$" | grep -q 'Time left:'; }
 # The round's time left in seconds, from the last "round" listing.
 time_left() {
   e2e_log_text | grep -o 'Time left: [0-9]*:[0-9]*:[0-9]*' | tail -n 1 |
     awk -F'[: ]+' '{ print $3 * 60 + $4 + $5 / 1000 }'
 }
-say "round"
-sleep 1
+# The round is listed once the track has loaded.
+listed=
+for try in $(seq 1 "$(e2e_tenths 30)"); do
+  say "rem loading $try"
+  say "round"
+  if e2e_wait_until 20 e2e_logged_after "loading $try\$" 'Time left: [0-9]'; then listed=1; break; fi
+  sleep 1
+done
+[ -n "$listed" ] || fail "no round listing"
 start_left=$(time_left)
-[ -n "$start_left" ] || fail "no round listing"
 samples=0
 began=$SECONDS
 while :; do
@@ -46,14 +54,16 @@ while :; do
   say "rem sample $samples"
   say 'cmd "Game World" debug'
   say "round"
-  sleep 1
+  # The world's listing comes with the next frame.
+  e2e_wait_until 100 sample_listed "$samples" || fail "sample $samples was not listed"
   elapsed=$(awk -v a="$start_left" -v b="$(time_left)" 'BEGIN { print a - b }')
   awk -v e="$elapsed" 'BEGIN { exit !(e >= 60) }' && break
   [ $((SECONDS - began)) -ge "$wall_limit" ] && fail "a minute of game time took longer than ${wall_limit}s (${elapsed}s passed)"
   sleep "$interval"
 done
+say "rem coverage after the race"
 say "coverage"
-sleep 1
+e2e_wait_until 100 e2e_logged_after "coverage after the race" 'Team 1:' || fail "no coverage listed"
 import -window "$win" "$work/shot.png" 2>/dev/null
 # The race ends with the game: everything the AI drivers made is freed.
 say "quit"

@@ -7,9 +7,8 @@ source "$(dirname "$0")/common.bash"
 e2e_setup "$1"
 
 e2e_start Tintrace
-sleep 1
+e2e_focus "$win" || fail "the window never took the keyboard"
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
-xdotool windowfocus --sync "$win" 2>/dev/null
 xdotool key --window "$win" alt+F4
 # The window is gone before the key-up reaches it; release Alt on the display
 # so a later game does not start with it held.

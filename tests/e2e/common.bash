@@ -3,6 +3,40 @@
 # what the game said.
 # shellcheck shell=bash
 
+# The checks wait for what they check (a log line, a listing, a window with
+# the focus) up to a limit that only a hang should reach. On a machine so
+# slow that the limits are too short, E2E_SLOW (a whole number) multiplies
+# every one of them.
+E2E_SLOW=${E2E_SLOW:-1}
+# e2e_tenths <tenths of a second>: that limit, scaled.
+e2e_tenths() { echo $(($1 * E2E_SLOW)); }
+
+# e2e_wait_until <tenths of a second> <command...>: true as soon as the
+# command succeeds, tried every tenth of a second up to the scaled limit.
+e2e_wait_until() {
+  local limit
+  limit=$(e2e_tenths "$1")
+  shift
+  for _ in $(seq 1 "$limit"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+
+# e2e_focus <window>: gives the window the keyboard and waits until the X
+# server says it has it, so that what is typed next goes there.
+e2e_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+e2e_focus() {
+  local w=$1
+  for _ in $(seq 1 "$(e2e_tenths 100)"); do
+    xdotool windowfocus "$w" 2>/dev/null
+    e2e_focused "$w" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # e2e_setup <runtime dir>: sets $work to a fresh copy of the runtime tree.
 e2e_setup() {
   work=$(mktemp -d)
@@ -27,14 +61,19 @@ e2e_start_level() {
 }
 
 # e2e_press <key>...: presses and releases each key in the game's window,
-# holding it long enough for a frame to see it.
+# holding it, and then every key up, long enough for a frame to see it (the
+# menus read which keys are down once a frame; a slow machine's frames are
+# longer, E2E_SLOW times).
 e2e_press() {
-  local k
+  local k hold gap
+  hold=$(awk -v s="$E2E_SLOW" 'BEGIN { print 0.2 * s }')
+  gap=$(awk -v s="$E2E_SLOW" 'BEGIN { print 0.25 * s }')
+  e2e_focus "$win" || fail "the window never took the keyboard"
   for k in "$@"; do
     xdotool keydown --window "$win" "$k" 2>/dev/null
-    sleep 0.2
+    sleep "$hold"
     xdotool keyup --window "$win" "$k" 2>/dev/null
-    sleep 0.25
+    sleep "$gap"
   done
 }
 
@@ -42,6 +81,25 @@ e2e_press() {
 # satisfy the expression.
 e2e_count() {
   convert "$1" -crop "$4x$5+$2+$3" +repage -fx "($6)?1:0" -format '%[fx:round(mean*w*h)]' info:
+}
+
+# e2e_wait_shot <shot> <tenths of a second> <x> <y> <w> <h> <expression>
+# <at least>: takes screenshots of $win into the file until that many pixels
+# of the region satisfy the expression (a page or a scene has come up);
+# false when none does by the scaled limit. $e2e_seen holds the last count.
+e2e_seen=0
+e2e_wait_shot() {
+  local shot=$1 until=$((SECONDS + ($(e2e_tenths "$2") + 9) / 10))
+  shift 2
+  e2e_seen=0
+  while :; do
+    if import -window "$win" "$shot" 2>/dev/null; then
+      e2e_seen=$(e2e_count "$shot" "$1" "$2" "$3" "$4" "$5")
+      [ "$e2e_seen" -ge "$6" ] && return 0
+    fi
+    [ "$SECONDS" -ge "$until" ] && return 1
+    sleep 0.3
+  done
 }
 
 fail() {
@@ -61,7 +119,7 @@ e2e_start() {
     (cd "$work" && LD_PRELOAD="${E2E_PRELOAD:-}" exec ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
     game=$!
     win=
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 "$(e2e_tenths 300)"); do
       win=$(xdotool search --pid "$game" --name "^$title\$" 2>/dev/null | head -n 1)
       [ -n "$win" ] && return 0
       kill -0 "$game" 2>/dev/null || break
@@ -77,13 +135,8 @@ e2e_start() {
 }
 
 # e2e_wait_exit <tenths of a second>: true when the game has ended by then.
-e2e_wait_exit() {
-  for _ in $(seq 1 "$1"); do
-    kill -0 "$game" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  ! kill -0 "$game" 2>/dev/null
-}
+e2e_gone() { ! kill -0 "$1" 2>/dev/null; }
+e2e_wait_exit() { e2e_wait_until "$1" e2e_gone "$game"; }
 
 # e2e_expect_clean_exit [status]: the game ended with that status (0 when
 # not given) and no leak report.
@@ -100,6 +153,7 @@ e2e_expect_clean_exit() {
 # again and gives the window the keyboard back. Set "game_autopause 0" in the
 # copy's config.ini first, or the console pauses the race while it is open.
 e2e_console() {
+  e2e_focus "$win" || fail "the window never took the keyboard"
   xdotool key --window "$win" grave 2>/dev/null
   sleep 0.2
   for line in "$@"; do
@@ -108,7 +162,6 @@ e2e_console() {
   done
   xdotool key --window "$win" grave 2>/dev/null
   sleep 0.2
-  xdotool windowfocus --sync "$win" 2>/dev/null
 }
 
 # e2e_wait_listed <text> [tries]: lists the round in the console of the game
@@ -118,11 +171,12 @@ e2e_console() {
 e2e_list_count=0
 e2e_wait_listed() {
   local mark
-  xdotool windowfocus --sync "$win" 2>/dev/null
-  for _ in $(seq 1 "${2:-30}"); do
+  for _ in $(seq 1 "$(e2e_tenths "${2:-30}")"); do
     e2e_list_count=$((e2e_list_count + 1))
     mark="listing-$e2e_list_count-mark"
     e2e_console "rem $mark" "round"
+    # The listing comes with the next frame.
+    e2e_wait_until 20 e2e_logged_after "$mark" "Time left:\|No race is running"
     e2e_log_after "$mark" | grep -q "$1" && return 0
     sleep 1
   done
@@ -130,16 +184,31 @@ e2e_wait_listed() {
 }
 
 # e2e_log_text: the console's HTML log as plain text.
-e2e_log_text() { sed 's/<[^>]*>//g' "$work/data/console/logfile.html"; }
+e2e_log_text() { sed 's/<[^>]*>//g' "$work/data/console/logfile.html" 2>/dev/null; }
 # e2e_log_after <mark>: the log as text from the line holding the mark on.
 e2e_log_after() { e2e_log_text | sed -n "/$1/,\$p"; }
+# e2e_logged_after <mark> <pattern>: the log after the mark matches.
+e2e_logged_after() { e2e_log_after "$1" | grep -q "$2"; }
+# e2e_wait_log <pattern> <tenths of a second>: the log matches by then.
+e2e_logged() { e2e_log_text | grep -q "$1"; }
+e2e_wait_log() { e2e_wait_until "$2" e2e_logged "$1"; }
+# e2e_listing <mark> <pattern> <line>...: runs the lines in the console after
+# a remark of the mark, and waits until the log after the mark matches the
+# pattern (a listing the lines print, which the console writes with the
+# next frame). False when it never does.
+e2e_listing() {
+  local mark=$1 pattern=$2
+  shift 2
+  e2e_console "rem $mark" "$@"
+  e2e_wait_until 100 e2e_logged_after "$mark" "$pattern"
+}
 
 # e2e_namespace <script> <arguments...>: runs the calling script again inside
 # a network namespace of its own (loopback up, and a link with an address and
 # a default route so that a broadcast has a way out, which stays inside it)
 # and on an X server of its own; returns only there. Where namespaces are not
 # permitted the check is skipped. The run inside is ended after
-# $E2E_NAMESPACE_TIMEOUT seconds (200 unless the script sets more).
+# $E2E_NAMESPACE_TIMEOUT seconds (200 unless the script sets more), scaled.
 e2e_namespace() {
   local script=$1
   shift
@@ -148,7 +217,7 @@ e2e_namespace() {
       echo "SKIP: network namespaces are not permitted here (unshare -n failed)"
       exit 0
     fi
-    exec timeout "${E2E_NAMESPACE_TIMEOUT:-200}" unshare -n env TT_IN_NAMESPACE=1 bash "$script" "$@"
+    exec timeout "$(e2e_tenths "${E2E_NAMESPACE_TIMEOUT:-200}")" unshare -n env TT_IN_NAMESPACE=1 bash "$script" "$@"
   fi
   if [ -z "${TT_IN_XVFB:-}" ]; then
     ip link set lo up || { echo "FAIL: cannot bring lo up in the namespace"; exit 1; }
@@ -209,15 +278,20 @@ e2e_pair_launch() {
   (cd "$pair_root/$side" && exec "$@" ./Tintrace > stdout.txt 2> stderr.txt) &
   pids+=($!)
   eval "${side}_pid=$!"
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 "$(e2e_tenths 300)"); do
     w=$(xdotool search --name "^Tintrace $side\$" 2>/dev/null | head -n 1)
     [ -n "$w" ] && break
     sleep 0.1
   done
   [ -n "$w" ] || e2e_pair_fail "no window for the $side"
   eval "${side}_win=$w"
-  sleep 1
+  e2e_focus "$w" || e2e_pair_fail "the window of the $side never took the keyboard"
 }
+
+# e2e_pair_has_log <side>: waits for the side's console log (a game whose
+# console writes one has it once it is up); false when none comes.
+e2e_pair_log_exists() { [ -e "$pair_root/$1/data/console/logfile.html" ]; }
+e2e_pair_has_log() { e2e_wait_until 50 e2e_pair_log_exists "$1"; }
 
 # e2e_pair_start <runtime dir> <side>: that side's game on the main menu.
 e2e_pair_start() {
@@ -235,7 +309,8 @@ e2e_pair_logged() { e2e_pair_text "$1" | grep -qF "$2"; }
 
 # e2e_pair_waitfor <side> <text> [tenths of a second]
 e2e_pair_waitfor() {
-  local side=$1 text=$2 limit=${3:-100}
+  local side=$1 text=$2 limit
+  limit=$(e2e_tenths "${3:-100}")
   for _ in $(seq 1 "$limit"); do
     e2e_pair_logged "$side" "$text" && return 0
     sleep 0.1
@@ -248,15 +323,26 @@ e2e_pair_console() {
   local win
   eval "win=\$${1}_win"
   shift
-  xdotool windowfocus --sync "$win" 2>/dev/null
   e2e_console "$@"
+}
+
+# e2e_pair_listing <side> <mark> <pattern> <line>...: the lines run in that
+# side's console after a remark of the mark; waits until the side's log
+# after the mark matches the pattern (the console writes a listing with
+# the next frame). False when it never does.
+e2e_pair_logged_after() { e2e_pair_after "$1" "$2" | grep -q "$3"; }
+e2e_pair_listing() {
+  local side=$1 mark=$2 pattern=$3
+  shift 3
+  e2e_pair_console "$side" "rem $mark" "$@"
+  e2e_wait_until 100 e2e_pair_logged_after "$side" "$mark" "$pattern"
 }
 
 # e2e_pair_hold <side> <key> <seconds>: holds the key down in that side's window.
 e2e_pair_hold() {
   local win
   eval "win=\$${1}_win"
-  xdotool windowfocus --sync "$win" 2>/dev/null
+  e2e_focus "$win" || e2e_pair_fail "the window of the $1 never took the keyboard"
   xdotool keydown --window "$win" "$2" 2>/dev/null
   sleep "$3"
   xdotool keyup --window "$win" "$2" 2>/dev/null
@@ -294,34 +380,54 @@ e2e_race_car_of() {
 # packet a frame (a full paint map is some 270 packets).
 e2e_race_wait_applied() {
   local side=$1 i
-  for i in $(seq 1 40); do
-    sleep 3
+  for i in $(seq 1 "$(e2e_tenths 60)"); do
     e2e_pair_logged "$side" "! Disconnecting!" && e2e_pair_fail "the $side could not take the host's world"
+    # Until the world is in, the coverage lists no team.
     e2e_pair_console "$side" "rem mark-w$i" "coverage"
-    sleep 0.5
-    e2e_pair_after "$side" "mark-w$i" | grep -q 'Team 1:' && return 0
+    e2e_wait_until 20 e2e_pair_logged_after "$side" "mark-w$i" 'Team 1:' && return 0
   done
   e2e_pair_fail "the $side never applied the host's world"
 }
 
 # e2e_race_car_position <side> <level> <car> <mark>: the car's position as
-# that side lists it now.
+# that side lists it now (with the side's round, whose time left tells how
+# far its game clock has run).
 e2e_race_car_position() {
-  e2e_pair_console "$1" "rem $4" "cmd \"$2/Game World/$3\" debug"
-  sleep 0.5
-  e2e_race_position_after "$1" "$4"
+  e2e_pair_listing "$1" "$4" 'Position:' "cmd \"$2/Game World/$3\" debug" "round" &&
+    e2e_race_position_after "$1" "$4"
+}
+
+# e2e_race_seconds_after <side> <mark>: the round's time left in seconds,
+# as listed after the mark.
+e2e_race_seconds_after() {
+  e2e_pair_after "$1" "$2" | grep -m1 -o 'Time left: [0-9]*:[0-9]*:[0-9]*' |
+    awk -F'[: ]+' '{ print $3 * 60 + $4 + $5 / 1000 }'
 }
 
 # e2e_race_expect_driven <side> <car> <key> <seconds> <mark>: holds the key
-# in that side's window; the car, as the host on the test track lists it,
-# must have moved meanwhile.
+# in that side's window for the seconds, and again while the host on the
+# test track still lists the car where it stood, up to four holds (times
+# E2E_SLOW): a loaded machine runs the games' clocks slower than the wall's.
+# The car must have moved. A failure shows the host's listings of the car
+# and how much game time the host ran meanwhile.
 e2e_race_expect_driven() {
-  local side=$1 car=$2 key=$3 before after
-  before=$(e2e_race_car_position host "Test Track" "$car" "$5-a")
-  e2e_pair_hold "$side" "$key" "$4"
-  after=$(e2e_race_car_position host "Test Track" "$car" "$5-b")
-  [ -n "$before" ] && [ -n "$after" ] || e2e_pair_fail "no position of $car on the host"
-  [ "$before" != "$after" ] || e2e_pair_fail "$car of the $side did not move on the host with $key held ($before)"
+  local side=$1 car=$2 key=$3 seconds=$4 mark=$5 before after hold=0 began=$SECONDS ran
+  before=$(e2e_race_car_position host "Test Track" "$car" "$mark-a")
+  [ -n "$before" ] || e2e_pair_fail "no position of $car on the host"
+  while [ "$hold" -lt $((4 * E2E_SLOW)) ]; do
+    hold=$((hold + 1))
+    e2e_pair_hold "$side" "$key" "$seconds"
+    after=$(e2e_race_car_position host "Test Track" "$car" "$mark-b$hold")
+    [ -n "$after" ] || e2e_pair_fail "no position of $car on the host after the hold"
+    [ "$before" != "$after" ] && return 0
+  done
+  ran=$(awk -v a="$(e2e_race_seconds_after host "$mark-a")" -v b="$(e2e_race_seconds_after host "$mark-b$hold")" \
+    'BEGIN { print a - b }')
+  echo "--- the host's listings of $car before and after"
+  e2e_pair_after host "$mark-a" | sed -n '1,/Physics Object:/p'
+  e2e_pair_after host "$mark-b$hold" | sed -n '1,/Physics Object:/p'
+  e2e_pair_fail "$car of the $side did not move on the host with $key held $hold times for ${seconds}s" \
+    "($before); the host's clock ran ${ran}s in $((SECONDS - began))s"
 }
 
 # e2e_race_host_and_client <runtime dir>: a host racing on the test track
@@ -330,14 +436,12 @@ e2e_race_expect_driven() {
 e2e_race_host_and_client() {
   e2e_race_copy "$1" host "Test Track"
   e2e_pair_launch host
-  sleep 1
-  [ -e "$pair_root/host/data/console/logfile.html" ] || { echo "SKIP: no console log"; exit 0; }
+  e2e_pair_has_log host || { echo "SKIP: no console log"; exit 0; }
   e2e_pair_console host 'cmd "Network" host'
   e2e_pair_waitfor host "Hosting a network session"
 
   e2e_race_copy "$1" client "Main Menu"
   e2e_pair_launch client
-  sleep 1
   e2e_pair_console client 'cmd "Network" join 127.0.0.1'
   e2e_pair_waitfor client "Joined: 127.0.0.1" 60
   e2e_pair_waitfor host "is now a network player" 100
@@ -359,14 +463,14 @@ e2e_pair_quit() {
   local side=$1 pid win status tenth
   eval "pid=\$${side}_pid win=\$${side}_win"
   for _try in 1 2 3; do
-    xdotool windowfocus --sync "$win" 2>/dev/null
+    e2e_focus "$win"
     xdotool key --window "$win" grave 2>/dev/null
     sleep 0.2
     xdotool type --window "$win" --delay 5 quit 2>/dev/null
     xdotool key --window "$win" Return 2>/dev/null
-    for tenth in $(seq 1 150); do
+    for tenth in $(seq 1 "$(e2e_tenths 150)"); do
       kill -0 "$pid" 2>/dev/null || break
-      e2e_pair_logged "$side" "]quit" || [ "$tenth" -lt 30 ] || break
+      e2e_pair_logged "$side" "]quit" || [ "$tenth" -lt "$(e2e_tenths 30)" ] || break
       sleep 0.1
     done
     kill -0 "$pid" 2>/dev/null || break

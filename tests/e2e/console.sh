@@ -5,6 +5,7 @@
 # written at exit and read back at the next start.
 set -u
 runtime=$1
+source "$(dirname "$0")/common.bash"
 work=$(mktemp -d)
 game=
 trap '[ -n "$game" ] && kill "$game" 2>/dev/null; rm -rf "$work"' EXIT
@@ -21,7 +22,7 @@ start() {
     (cd "$work" && exec ./Tintrace > "$work/stdout.txt" 2> "$work/stderr.txt") &
     game=$!
     win=
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 "$(e2e_tenths 300)"); do
       win=$(xdotool search --pid "$game" --name '^Tintrace$' 2>/dev/null | head -n 1)
       [ -n "$win" ] && break
       kill -0 "$game" 2>/dev/null || break
@@ -35,15 +36,15 @@ start() {
     sleep 1
   done
   [ -n "$win" ] || fail "no window titled Tintrace"
-  sleep 1
-  xdotool windowfocus --sync "$win" 2>/dev/null
+  e2e_focus "$win" || fail "the window never took the keyboard"
 }
+# in_log <text>: the console's log holds the text.
+in_log() { grep -q "$1" "$log" 2>/dev/null; }
 
 stop_by_quit() {
   xdotool type --window "$win" --delay 20 "quit" 2>/dev/null
   xdotool key --window "$win" Return 2>/dev/null
-  for _ in $(seq 1 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$game" 2>/dev/null && fail "quit did not end the game"
+  e2e_wait_until 100 e2e_gone "$game" || fail "quit did not end the game"
   wait "$game"; status=$?
   game=
   [ "$status" -eq 0 ] || fail "exit status $status"
@@ -58,12 +59,16 @@ xdotool key --window "$win" Return 2>/dev/null
 xdotool type --window "$win" --delay 20 "game_autopause 0" 2>/dev/null
 xdotool key --window "$win" Return 2>/dev/null
 xdotool key --window "$win" Escape 2>/dev/null
-sleep 0.5
-kill -0 "$game" 2>/dev/null || fail "Escape in the open console ended the game"
-grep -q "console check 42" "$log" || fail "the remark is not in the log"
-grep -q "Paused by autopause." "$log" || fail "opening the console did not pause the game"
+# Escape closes the console; opened again, it takes a remark: the game has
+# handled the Escape and still runs.
 xdotool key --window "$win" grave 2>/dev/null
 sleep 0.3
+xdotool type --window "$win" --delay 20 "rem after escape" 2>/dev/null
+xdotool key --window "$win" Return 2>/dev/null
+e2e_wait_until 100 in_log "after escape" || fail "the console took no line after Escape"
+kill -0 "$game" 2>/dev/null || fail "Escape in the open console ended the game"
+in_log "console check 42" || fail "the remark is not in the log"
+in_log "Paused by autopause." || fail "opening the console did not pause the game"
 stop_by_quit
 grep -q "^game_autopause 0$" "$work/data/console/config.ini" || fail "config.ini: $(cat "$work/data/console/config.ini")"
 
@@ -73,8 +78,8 @@ xdotool key --window "$win" grave 2>/dev/null
 sleep 0.3
 xdotool type --window "$win" --delay 20 "game_autopause" 2>/dev/null
 xdotool key --window "$win" Return 2>/dev/null
-sleep 0.3
-grep -q '"game_autopause" : "0"' "$log" || fail "game_autopause was not read back"
+e2e_wait_until 100 in_log '"game_autopause" : "' || fail "the console did not answer"
+in_log '"game_autopause" : "0"' || fail "game_autopause was not read back"
 stop_by_quit
 [ -e "$work/MEMORYLEAKS.txt" ] && fail "leak report: $(cat "$work/MEMORYLEAKS.txt")"
 echo "PASS"

@@ -17,31 +17,24 @@ title='r>0.8&&g>0.65&&b<0.35'
 splash_red='r>0.7&&g<0.3&&b<0.3'
 
 # An X server for this case alone (never the one the check itself runs on).
+display_named() { grep -q '[0-9]' "$work/display.txt" 2> /dev/null; }
 start_xserver() {
   rm -f "$work/display.txt"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display.txt" 2> /dev/null &
   xserver=$!
-  for _ in $(seq 1 100); do
-    grep -q '[0-9]' "$work/display.txt" 2> /dev/null && break
-    sleep 0.1
-  done
-  grep -q '[0-9]' "$work/display.txt" || fail "the check's own X server did not start"
+  e2e_wait_until 100 display_named || fail "the check's own X server did not start"
   export DISPLAY=":$(tr -dc '0-9' < "$work/display.txt")"
 }
 
-# wait_drawn <expression> <x> <y> <w> <h> <pixels> [tries]: true once the
-# window shows that many pixels of the colour in the region.
-wait_drawn() {
+# drawn <expression> <x> <y> <w> <h> <pixels>: the window shows that many
+# pixels of the colour in the region now.
+drawn() {
   local shot="$work/shot.png" n
-  for _ in $(seq 1 "${7:-60}"); do
-    if import -window "$win" "$shot" 2> /dev/null; then
-      n=$(e2e_count "$shot" "$2" "$3" "$4" "$5" "$1")
-      [ "${n:-0}" -ge "$6" ] && return 0
-    fi
-    sleep 0.5
-  done
-  return 1
+  import -window "$win" "$shot" 2> /dev/null || return 1
+  n=$(e2e_count "$shot" "$2" "$3" "$4" "$5" "$1")
+  [ "${n:-0}" -ge "$6" ]
 }
+wait_drawn() { e2e_wait_until 300 drawn "$@"; }
 
 # The options page: SFX volume row first, the resolution four rows down,
 # OK four rows further. The next resolution, then OK: the game rebuilds
@@ -51,13 +44,12 @@ reload_with_new_resolution() {
   e2e_press Down Down Return
   e2e_press Down Down Down Down Right
   e2e_press Down Down Down Down Return
-  for _ in $(seq 1 300); do
-    [ "$(e2e_log_text | grep -c 'Initialized at')" -ge 2 ] && return 0
-    kill -0 "$game" 2> /dev/null || fail "the game ended on the reload"
-    sleep 0.1
-  done
-  fail "the game was not rebuilt after the options' OK"
+  e2e_wait_until 300 rebuilt_or_gone
+  kill -0 "$game" 2> /dev/null || fail "the game ended on the reload"
+  rebuilt || fail "the game was not rebuilt after the options' OK"
 }
+rebuilt() { [ "$(e2e_log_text | grep -c 'Initialized at')" -ge 2 ]; }
+rebuilt_or_gone() { rebuilt || ! kill -0 "$game" 2> /dev/null; }
 
 # lose_display_in <state> <first level>: a fresh copy of the game, started
 # on that level, brought to the state; then its X server is stopped.

@@ -27,13 +27,17 @@ e2e_pair_waitfor host "$car is now an Easy AI" 20
 e2e_pair_logged host "Host 127.0.0.1 Disconnected." && fail "a killed client said goodbye"
 
 # The host races on: its game is alive and the car, now the computer's,
-# drives itself.
-sleep 1
+# drives itself (listed again until it has moved).
 first=$(e2e_race_car_position host "Test Track" "$car" mark-c)
-sleep 3
-second=$(e2e_race_car_position host "Test Track" "$car" mark-d)
+[ -n "$first" ] || fail "no position of $car on the host after the time-out"
+second=$first
+for i in $(seq 1 "$(e2e_tenths 15)"); do
+  sleep 1
+  second=$(e2e_race_car_position host "Test Track" "$car" "mark-d$i")
+  [ -n "$second" ] || fail "no position of $car on the host after the time-out"
+  [ "$first" != "$second" ] && break
+done
 kill -0 "$host_pid" 2>/dev/null || fail "the host ended with its client"
-[ -n "$first" ] && [ -n "$second" ] || fail "no position of $car on the host after the time-out"
 [ "$first" != "$second" ] || fail "the computer never drove $car on the host ($first)"
 e2e_pair_quit host
 echo "PASS"

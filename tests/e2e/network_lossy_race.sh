@@ -39,6 +39,8 @@ lossy_input() {
     "$@" nft add rule inet tt_loss in udp dport "$port" numgen random mod 100 \< "$loss_percent" counter drop ||
     fail "cannot set up the packet loss"
 }
+# players_at_least <n>: the host has given that many clients a car.
+players_at_least() { [ "$(e2e_pair_text host | grep -c 'is now a network player')" -ge "$1" ]; }
 # dropped [command...]: how many packets the loss rule has dropped there.
 dropped() { "$@" nft list table inet tt_loss | sed -n 's/.* packets \([0-9]*\) bytes.*/\1/p' | head -n 1; }
 
@@ -71,8 +73,7 @@ copy() {
 started=$(date +%s)
 copy host "Test Track"
 e2e_pair_launch host
-sleep 1
-[ -e "$pair_root/host/data/console/logfile.html" ] || { echo "SKIP: no console log"; exit 0; }
+e2e_pair_has_log host || { echo "SKIP: no console log"; exit 0; }
 # A round long enough for the joins and the race (the clients take the
 # host's time with its world).
 e2e_pair_console host "cmd $host_car flag \"Minutes\" 9" 'cmd "Network" host'
@@ -90,23 +91,16 @@ for side in "${clients[@]}"; do
   copy "$side" "Main Menu"
   # shellcheck disable=SC2086
   e2e_pair_launch "$side" $enter
-  sleep 1
   # A join request is one packet, answered within 2 s: one that is lost
   # fails the join, and the player tries again.
   for try in 1 2 3 4; do
     joins=$((joins + 1))
     e2e_pair_console "$side" "rem mark-join-$try" "cmd \"Network\" join 10.98.$n.1"
-    for _ in $(seq 1 80); do
-      e2e_pair_after "$side" "mark-join-$try" | grep -q "oin.*: 10.98.$n.1" && break
-      sleep 0.1
-    done
+    e2e_wait_until 80 e2e_pair_logged_after "$side" "mark-join-$try" "oin.*: 10.98.$n.1"
     e2e_pair_logged "$side" "Joined: 10.98.$n.1" && break
   done
   e2e_pair_waitfor "$side" "Joined: 10.98.$n.1" 10
-  for _ in $(seq 1 100); do
-    [ "$(e2e_pair_text host | grep -c 'is now a network player')" -ge "$n" ] && break
-    sleep 0.1
-  done
+  e2e_wait_until 100 players_at_least "$n"
   car=$(e2e_race_car_of host "$n")
   [ -n "$car" ] || fail "no car named for $side"
   eval "car_$n=\"\$car\""
@@ -150,27 +144,39 @@ done
 # path more coarsely and misses some vertices between its samples: with
 # four games on one machine the clients trailed the host by up to 4% of the
 # painted vertices, with and without the loss. A client that lost a car's
-# poses or paint for good would trail by a quarter and more.
-sleep 3
-e2e_pair_console host "rem mark-end" "cmd $host_paint checksum"
-for side in "${clients[@]}"; do
-  e2e_pair_console "$side" "rem mark-end" "cmd $client_paint checksum"
+# poses or paint for good would trail by a quarter and more. The maps are
+# listed again, a few times at most, while a client's still trails by more
+# (the last poses of a car coming to rest may still be on their way).
+# paint_problem <try>: lists every side's map; what is wrong with them, if
+# anything, is in $problem.
+paint_problem() {
+  local try=$1 side hsum csum cn cp diff
+  problem=
+  e2e_pair_listing host "mark-end-$try" 'Paint checksum:' "cmd $host_paint checksum" ||
+    { problem="no paint checksum on the host"; return; }
+  for side in "${clients[@]}"; do
+    e2e_pair_listing "$side" "mark-end-$try" 'Paint checksum:' "cmd $client_paint checksum" ||
+      { problem="no paint checksum on $side"; return; }
+  done
+  hsum=$(e2e_race_checksum_after host "mark-end-$try")
+  read -r hn hp <<< "$(e2e_race_painted "$hsum")"
+  [ "$hp" -gt 0 ] || { problem="no paint on the host"; return; }
+  report="host $hp"
+  for side in "${clients[@]}"; do
+    csum=$(e2e_race_checksum_after "$side" "mark-end-$try")
+    read -r cn cp <<< "$(e2e_race_painted "$csum")"
+    [ "$hn" = "$cn" ] || { problem="paint maps differ in size: host $hn, $side $cn"; return; }
+    diff=$((hp > cp ? hp - cp : cp - hp))
+    report="$report, $side $cp"
+    [ "$diff" -le $((hp / 10 + 8)) ] || problem="the paint of $side differs: host $hsum, $side $csum"
+  done
+}
+for try in $(seq 1 "$(e2e_tenths 5)"); do
+  sleep 2
+  paint_problem "$try"
+  [ -z "$problem" ] && break
 done
-sleep 1
-hsum=$(e2e_race_checksum_after host mark-end)
-[ -n "$hsum" ] || fail "no paint checksum on the host"
-read -r hn hp <<< "$(e2e_race_painted "$hsum")"
-[ "$hp" -gt 0 ] || fail "no paint on the host"
-report="host $hp"
-for side in "${clients[@]}"; do
-  csum=$(e2e_race_checksum_after "$side" mark-end)
-  [ -n "$csum" ] || fail "no paint checksum on $side"
-  read -r cn cp <<< "$(e2e_race_painted "$csum")"
-  [ "$hn" = "$cn" ] || fail "paint maps differ in size: host $hn, $side $cn"
-  diff=$((hp > cp ? hp - cp : cp - hp))
-  report="$report, $side $cp"
-  [ "$diff" -le $((hp / 10 + 8)) ] || fail "the paint of $side differs: host $hsum, $side $csum"
-done
+[ -z "$problem" ] || fail "$problem"
 
 # The loss was real on every link.
 lost="host $(dropped)"

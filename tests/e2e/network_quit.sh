@@ -13,7 +13,7 @@ e2e_pair_setup
 fail() { e2e_pair_fail "$@"; }
 
 e2e_pair_start "$runtime" host
-[ -e "$pair_root/host/data/console/logfile.html" ] || { echo "SKIP: no console log"; exit 0; }
+e2e_pair_has_log host || { echo "SKIP: no console log"; exit 0; }
 win=$host_win work=$pair_root/host
 e2e_console 'cmd "System" switchlevel "Test Track"'
 e2e_wait_listed 'Pad Refill Pad' || fail "the host's track never loaded"

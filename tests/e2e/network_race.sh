@@ -20,9 +20,8 @@ client_paint='"Test TrackNet/Game World/Paint Map/TrackPaint"'
 e2e_race_host_and_client "$runtime"
 
 # The host's teams and paint, listed on both sides.
-e2e_pair_console host "rem mark-a" "coverage" "cmd $host_paint checksum"
-e2e_pair_console client "rem mark-a" "coverage" "cmd $client_paint checksum"
-sleep 1
+e2e_pair_listing host mark-a 'Paint checksum:' "coverage" "cmd $host_paint checksum"
+e2e_pair_listing client mark-a 'Paint checksum:' "coverage" "cmd $client_paint checksum"
 hsum=$(e2e_race_checksum_after host mark-a)
 csum=$(e2e_race_checksum_after client mark-a)
 [ -n "$hsum" ] && [ -n "$csum" ] || fail "no paint checksum on the host ($hsum) or the client ($csum)"
@@ -41,12 +40,16 @@ diff=$((hp > cp ? hp - cp : cp - hp))
 # The client's car drives from the client's keys, on the host.
 e2e_race_expect_driven client "$car" Up 3 mark-drive
 
-# Paint laid by the host's own car reaches the client's map.
+# Paint laid by the host's own car reaches the client's map: listed again
+# until it shows.
 e2e_pair_hold host Up 3
-sleep 1
-e2e_pair_console client "rem mark-d" "cmd $client_paint checksum"
-sleep 0.5
-later=$(e2e_race_checksum_after client mark-d)
+later=
+for i in $(seq 1 "$(e2e_tenths 10)"); do
+  e2e_pair_listing client "mark-d$i" 'Paint checksum:' "cmd $client_paint checksum" &&
+    later=$(e2e_race_checksum_after client "mark-d$i")
+  [ -n "$later" ] && [ "$later" != "$csum" ] && break
+  sleep 1
+done
 [ -n "$later" ] && [ "$later" != "$csum" ] || fail "the host's paint never showed on the client ($csum)"
 
 [ -n "${TT_SHOTS:-}" ] && import -window root "$TT_SHOTS/network_race.png" 2>/dev/null

@@ -12,7 +12,7 @@ e2e_pair_setup
 # Opens the console of one game (its key is `), runs a line and closes it.
 console() {
   local win=$1 line=$2
-  xdotool windowfocus --sync "$win" 2>/dev/null
+  e2e_focus "$win" || e2e_pair_fail "a window never took the keyboard"
   xdotool key --clearmodifiers grave
   sleep 0.3
   xdotool type --delay 15 "$line"
@@ -23,8 +23,7 @@ console() {
 
 e2e_pair_start "$runtime" host
 # Only a game with its console writes the log that this check reads.
-for _ in $(seq 1 50); do [ -e "$pair_root/host/data/console/logfile.html" ] && break; sleep 0.1; done
-if [ ! -e "$pair_root/host/data/console/logfile.html" ]; then
+if ! e2e_pair_has_log host; then
   echo "SKIP: the game has no console log yet (console not linked in)"
   exit 0
 fi
@@ -44,10 +43,8 @@ e2e_pair_waitfor host "Host 127.0.0.1 Disconnected."
 
 # Joined again, the client times out once the host stops running.
 console "$client_win" 'cmd "Network" join 127.0.0.1'
-for _ in $(seq 1 60); do
-  [ "$(sed -e 's/<[^>]*>//g' "$pair_root/client/data/console/logfile.html" | grep -cF 'Joined: 127.0.0.1')" -ge 2 ] && break
-  sleep 0.1
-done
+joined_twice() { [ "$(e2e_pair_text client | grep -cF 'Joined: 127.0.0.1')" -ge 2 ]; }
+e2e_wait_until 60 joined_twice || e2e_pair_fail "the client did not join again"
 kill -STOP "$host_pid"
 # A host in its menus sends no world, so the client still waits for its
 # snapshot and allows the loading time-out of 15 s.

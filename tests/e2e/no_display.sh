@@ -11,7 +11,8 @@ rm -f "$work/MEMORYLEAKS.txt"
 
 fail() { echo "FAIL: $*"; cat "$work/stderr.txt"; exit 1; }
 
-timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$work/Tintrace" \
+# The game ends at once; the limit only catches one that keeps running.
+timeout $((20 * ${E2E_SLOW:-1})) env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$work/Tintrace" \
   > "$work/stdout.txt" 2> "$work/stderr.txt"
 status=$?
 [ "$status" -eq 124 ] && fail "the game kept running without a display"

@@ -17,35 +17,19 @@ car='"Test Track/Game World/Red Car00000004"'
 echo "game_autopause 0" > "$work/data/console/config.ini"
 
 # wait_log <pattern> <tenths of a second>: true once the log holds the pattern.
-wait_log() {
-  for _ in $(seq 1 "$2"); do
-    e2e_log_text | grep -q "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_log() { e2e_wait_log "$@"; }
 # Puts the car back on its start, facing along the track to the turret,
 # at rest (the chase camera follows).
 to_start() { e2e_console "cmd $car position (688,16,23)" "cmd $car resetmomentum"; }
 hold() { xdotool keydown --window "$win" "$1" 2>/dev/null; sleep "$2"; xdotool keyup --window "$win" "$1" 2>/dev/null; }
 
 e2e_start "Tintrace Track"
-sleep 4
-kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
-xdotool windowfocus --sync "$win" 2>/dev/null
 # Once the track has loaded (its listing names the pads): a round of 40
 # seconds from now, through the car's own time values.
-listed=
-for try in $(seq 1 20); do
-  e2e_console "rem mark-load-$try" "round"
-  if e2e_log_after "mark-load-$try" | grep -q 'Pad Refill Pad'; then
-    listed=1
-    break
-  fi
-  sleep 1
-done
-[ -n "$listed" ] || fail "the track's round is not listed"
-e2e_console "cmd $car flag \"Minutes\" 0" "cmd $car flag \"Seconds\" 40" "rem mark-start" "round"
+e2e_wait_listed 'Pad Refill Pad' || fail "the track's round is not listed"
+kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
+e2e_console "cmd $car flag \"Minutes\" 0" "cmd $car flag \"Seconds\" 40"
+e2e_listing mark-start 'Time left:' "round" || fail "no round listed"
 # The first main turret listed is the one by the start.
 turret=$(e2e_log_after mark-start | grep -m1 -o 'Turret Main Turret[0-9A-F]\{8\}' | sed 's/^Turret //')
 [ -n "$turret" ] || fail "no main turret listed"
@@ -60,11 +44,12 @@ start_share=$(red_share mark-start)
 # take long, so every step waits for what the game writes or lists instead
 # of a fixed time.
 moved=
-for burst in 1 2 3 4 5; do
+for burst in $(seq 1 "$((5 * E2E_SLOW))"); do
   to_start
   hold space 1.5
+  # The shots fly a moment before they hit (game time).
   sleep 0.5
-  e2e_console "rem mark-fired-$burst" "round"
+  e2e_listing "mark-fired-$burst" 'Time left:' "round"
   if awk -v a="$(red_share "mark-fired-$burst")" -v b="$start_share" 'BEGIN{exit !(a > b)}'; then
     moved=1
     break
@@ -77,7 +62,7 @@ done
 to_start
 away='Pad Refill Pad[0-9A-F]* (RefillTankPowerup): away'
 taken=
-for _ in $(seq 1 16); do
+for _ in $(seq 1 "$((16 * E2E_SLOW))"); do
   hold Up 0.5
   if e2e_wait_listed "$away" 1; then taken=1; break; fi
 done
@@ -86,22 +71,20 @@ pad=$(e2e_log_text | grep -o "$away" | tail -n 1 | sed 's/^Pad \(Refill Pad[0-9A
 to_start
 
 # The pad comes back after its three seconds.
-e2e_wait_listed "Pad $pad (RefillTankPowerup): available" 15 || fail "the pad did not come back"
+e2e_wait_listed "Pad $pad (RefillTankPowerup): available" "$((15 * E2E_SLOW))" || fail "the pad did not come back"
 
 # The end of the round: the result in the log and on the screen.
-wait_log 'Congratulations, you win!\|You lose\. .* is the winner\.' 600 || fail "the round did not end"
-sleep 0.5
+wait_log 'Congratulations, you win!\|You lose\. .* is the winner\.' 900 || fail "the round did not end"
 shot="$work/result.png"
-import -window "$win" "$shot" 2>/dev/null || fail "no screenshot"
 # "You win!" in gold or "You lose!" in red, on its band above the car.
-text=$(e2e_count "$shot" 280 120 270 60 'r>0.85&&(g>0.7&&b<0.35||g<0.4&&b<0.35)')
-[ "$text" -ge 150 ] || fail "no result text on the screen ($text pixels)"
+e2e_wait_shot "$shot" 40 280 120 270 60 'r>0.85&&(g>0.7&&b<0.35||g<0.4&&b<0.35)' 150 ||
+  fail "no result text on the screen ($e2e_seen pixels)"
 
 # Then the main menu, five seconds of game time after the result.
 back=
-for try in $(seq 1 30); do
+for try in $(seq 1 "$(e2e_tenths 30)"); do
   sleep 1
-  e2e_console "rem mark-menu-$try" "round"
+  e2e_listing "mark-menu-$try" 'Time left:\|No race is running.' "round"
   if e2e_log_after "mark-menu-$try" | grep -q 'No race is running.'; then
     back=$try
     break
@@ -117,7 +100,8 @@ menu_at=$(e2e_log_after "mark-menu-$back" | grep -m1 'No race is running.' | gre
   awk -F: '{print $1 * 3600 + $2 * 60 + $3}')
 [ -n "$result_at" ] && [ -n "$menu_at" ] && [ $((menu_at - result_at)) -ge 4 ] ||
   fail "the menu came $((menu_at - result_at)) s after the result, not five"
-e2e_console "rem mark-menu" "cmd \"Main Menu\" debug"
-e2e_log_after mark-menu | grep -q 'Object not found' && fail "no \"Main Menu\" level"
+e2e_listing mark-level '[0-9]Main Menu$\|Object not found' "cmd \"Main Menu\" debug" ||
+  fail "no listing of \"Main Menu\""
+e2e_log_after mark-level | grep -q 'Object not found' && fail "no \"Main Menu\" level"
 kill -0 "$game" 2>/dev/null || fail "the game ended"
 echo "PASS"

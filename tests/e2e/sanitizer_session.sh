@@ -25,7 +25,7 @@ type_line() {
 }
 # wait_for_log <text> <tenths>: the console log shows the text by then.
 wait_for_log() {
-  for _ in $(seq 1 "$2"); do
+  for _ in $(seq 1 "$(e2e_tenths "$2")"); do
     grep -q "$1" "$log" 2>/dev/null && return 0
     kill -0 "$game" 2>/dev/null || return 1
     sleep 0.1
@@ -36,19 +36,24 @@ reports() { cat "$work"/asan.* "$work"/ubsan.* 2>/dev/null; }
 session_fail() { echo "sanitizer reports:"; reports; fail "$@"; }
 
 e2e_start "Tintrace Session"
-sleep 3
-xdotool windowfocus --sync "$win" 2>/dev/null
+e2e_focus "$win" || session_fail "the window never took the keyboard"
 xdotool key --window "$win" grave 2>/dev/null
 sleep 0.5
 type_line "rem session start"
 wait_for_log "session start" 100 || session_fail "the console did not take the first line"
 type_line 'cmd "System" switchlevel "Test Track"'
 wait_for_log "New level set." 100 || session_fail "switching to the test track was refused"
-sleep 8 # the track loads (slower under the sanitizers)
+# The track loads (slower under the sanitizers): the tree is listed until
+# it holds the track's objects.
 type_line "varlist"
 type_line "cmdlist"
-type_line 'cmd "System" debug'
-wait_for_log "Red Car" 100 || session_fail "the test track's objects are not in the tree"
+loaded=
+for try in $(seq 1 "$(e2e_tenths 30)"); do
+  type_line "rem loading-$try-mark"
+  type_line 'cmd "System" debug'
+  if e2e_wait_until 30 e2e_logged_after "loading-$try-mark" "Red Car"; then loaded=1; break; fi
+done
+[ -n "$loaded" ] || session_fail "the test track's objects are not in the tree"
 type_line "alias again rem on the track"
 type_line "again"
 wait_for_log "on the track" 100 || session_fail "commands on the track did not run"
@@ -71,9 +76,15 @@ type_line "rem driven"
 wait_for_log "driven" 100 || session_fail "the console did not come back after the drive"
 grep -q 'Team 1: [1-9][0-9]* vertices' "$log" || session_fail "the race painted nothing under the local car"
 type_line 'cmd "System" switchlevel "Main Menu"'
-sleep 4
-type_line "rem back on the menu"
-wait_for_log "back on the menu" 100 || session_fail "the console stopped answering after the switch back"
+# Back on the menu once its round lists no race.
+back=
+for try in $(seq 1 "$(e2e_tenths 60)"); do
+  type_line "rem back on the menu-$try-mark"
+  wait_for_log "back on the menu-$try-mark" 100 || session_fail "the console stopped answering after the switch back"
+  type_line "round"
+  if e2e_wait_until 30 e2e_logged_after "back on the menu-$try-mark" 'No race is running'; then back=1; break; fi
+done
+[ -n "$back" ] || session_fail "the game never came back to the menu"
 type_line "quit"
 e2e_wait_exit 300 || session_fail "quit did not end the game"
 status=0

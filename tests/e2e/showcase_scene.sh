@@ -7,9 +7,11 @@ source "$(dirname "$0")/common.bash"
 e2e_setup "$1"
 e2e_first_level "Showcase" "Tintrace Showcase"
 e2e_start "Tintrace Showcase"
-sleep 3
-kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
 shot="$work/shot.png"
+# Looked at once the level has come up (the HUD's panel border shows).
+e2e_wait_shot "$shot" 300 200 550 40 20 'r>0.8&&g>0.7&&b<0.4' 20 ||
+  fail "the showcase never showed (its panel's border: $e2e_seen pixels)"
+kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
 
 # 1 when the pixel at (x, y) from the top left satisfies the expression.
 at() { convert "$shot" -crop "1x1+$1+$2" +repage -format "%[fx:($3)?1:0]" info:; }
@@ -22,9 +24,9 @@ need() { [ -n "$problem" ] || [ "$(count $1 $2 $3 $4 "$5")" -gt "$6" ] || proble
 
 sky='b>0.55&&b>r+0.2'
 ground='g>0.25&&g>r+0.08&&g>b+0.08'
-# Other tests' windows may pass over this one for a moment: a failed look is
-# taken again before it counts.
-for _ in 1 2 3; do
+# Other tests' windows may pass over this one for a moment, and the scene
+# may still be coming up: a failed look is taken again before it counts.
+for _ in $(seq 1 "$(e2e_tenths 10)"); do
   problem=
   import -window "$win" "$shot" 2>/dev/null || problem="no screenshot"
   check 400 30 "$sky" "sky at the top"

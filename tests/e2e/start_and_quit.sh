@@ -10,12 +10,11 @@ e2e_start_level "Main Menu"
 e2e_start Tintrace
 geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "800x600" ] || fail "window is $geometry, not 800x600"
-sleep 1
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
 # Escape is ignored while the first level loads, so press it until the game ends.
-for _ in $(seq 1 60); do
+for _ in $(seq 1 "$(e2e_tenths 60)"); do
   kill -0 "$game" 2>/dev/null || break
-  xdotool windowfocus "$win" 2>/dev/null
+  e2e_focus "$win"
   xdotool key --window "$win" Escape 2>/dev/null
   sleep 0.5
 done

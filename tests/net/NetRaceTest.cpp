@@ -50,8 +50,6 @@ constexpr double ClockStep = 0.05;
 constexpr std::uint32_t HostIp = 0x7F000001u;    // 127.0.0.1
 constexpr std::uint32_t ClientIp = 0x7F000002u;  // 127.0.0.2
 constexpr const char* HostAddress = "127.0.0.1";
-// Real seconds either side waits for the other before it gives up.
-constexpr double PatienceSeconds = 30.0;
 
 // A UDP socket on a port the kernel chose on that address: held, it is the
 // sink of the host's announcements; closed, its port is free for an engine

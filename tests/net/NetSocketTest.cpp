@@ -63,9 +63,11 @@ TEST(NetSockets, TwoEnginesOverLoopback)
     client.engine->Update(0.025);  // starts its discovery listener
     ASSERT_TRUE(host.engine->Host(clientPort, hostPort));
     ASSERT_TRUE(client.engine->Join("127.0.0.1", hostPort, clientPort));
+    CWallFrames frames;
     auto step = [&] {
-        host.engine->Update(0.025);
-        client.engine->Update(0.025);
+        const double frame = frames.Next();
+        host.engine->Update(frame);
+        client.engine->Update(frame);
     };
     ASSERT_TRUE(Eventually([&] { return client.engine->GetState() == 3; }, step));
     EXPECT_EQ(host.engine->Peers().front().address, "127.0.0.2");
@@ -128,12 +130,14 @@ TEST(NetNamespace, InsideNamespace)
     host.engine->SetMaxTeams(2);
     listener.engine->Update(0.025);
     ASSERT_TRUE(host.engine->Host(ClientPort, HostPort));
+    CWallFrames frames;
     auto step = [&] {
-        host.engine->Update(0.025);
-        listener.engine->Update(0.025);
+        const double frame = frames.Next();
+        host.engine->Update(frame);
+        listener.engine->Update(frame);
     };
     ASSERT_TRUE(Eventually([&] { return listener.engine->ServerCount() == 1 && host.engine->ServerCount() == 1; },
-                           step, 5.0));
+                           step));
     SServerInfo info;
     listener.engine->GetServerInfo(0, info);
     EXPECT_EQ(info.GetAddress(), "10.99.0.1");
@@ -176,14 +180,15 @@ TEST(NetNamespace, InsideNamespaceTheManagerHosts)
 
     CSocketEngine client(SNetworkParams{});
     std::string seen;
+    CWallFrames frames;
     auto step = [&] {
         manager->Update();
-        client.engine->Update(0.025);
+        client.engine->Update(frames.Next());
         seen += TakeDebugText();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     };
     client.engine->Update(0.025);
-    ASSERT_TRUE(Eventually([&] { return client.engine->ServerCount() == 1; }, step, 5.0));
+    ASSERT_TRUE(Eventually([&] { return client.engine->ServerCount() == 1; }, step));
     SServerInfo info;
     client.engine->GetServerInfo(0, info);
     EXPECT_EQ(info.GetLevelName(), "Race");
@@ -214,11 +219,11 @@ TEST(NetNamespace, InsideNamespaceTheManagerHosts)
     EXPECT_NE(TakeDebugText().find("Joined: 127.0.0.1"), std::string::npos);
     auto hostStep = [&] {
         manager->Update();
-        host.engine->Update(0.025);
+        host.engine->Update(frames.Next());
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     };
     EXPECT_TRUE(Eventually([&] { return !host.engine->Peers().empty() && host.engine->Peers().front().state == 0; },
-                           hostStep, 5.0));
+                           hostStep));
     EXPECT_EQ(manager->CurrentLevelName(), "RaceNet");
     EXPECT_EQ(network->State(), 0);
     EXPECT_EQ(applied, 1);
@@ -239,7 +244,7 @@ TEST(NetNamespace, DiscoveryAndJoinByBroadcast)
         "TT_NET_NAMESPACE=1 exec '" + self + "' --gtest_filter=NetNamespace.InsideNamespace*";
     const std::string logPath =
         (std::filesystem::temp_directory_path() / ("tt_namespace_" + std::to_string(getpid()) + ".log")).string();
-    const std::string command = "timeout 30 unshare -n sh -c \"" + script + "\" > '" + logPath + "' 2>&1";
+    const std::string command = "timeout 120 unshare -n sh -c \"" + script + "\" > '" + logPath + "' 2>&1";
     const int rc = std::system(command.c_str());
     std::ifstream log(logPath);
     const std::string output((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());

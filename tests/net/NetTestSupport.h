@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <thread>
 
@@ -16,11 +17,15 @@ inline std::uint32_t Ip(int a, int b, int c, int d)
     return (std::uint32_t(a) << 24) | (std::uint32_t(b) << 16) | (std::uint32_t(c) << 8) | std::uint32_t(d);
 }
 
+// Real seconds a test waits for what it expects before it counts as failed:
+// only a hang takes that long, a loaded machine running sanitizers included.
+constexpr double PatienceSeconds = 30.0;
+
 // Calls step until done() holds or the wall-clock limit passes. The engines
 // advance by steps, not by the wall clock, so the limit only guards against a
-// hang and is generous for a loaded machine running sanitizers.
+// hang.
 inline bool Eventually(const std::function<bool()>& done, const std::function<void()>& step = {},
-                       double seconds = 15.0)
+                       double seconds = PatienceSeconds)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until)
@@ -33,6 +38,39 @@ inline bool Eventually(const std::function<bool()>& done, const std::function<vo
     }
     return done();
 }
+
+// Waits until the engines at these addresses of the memory network have
+// handled every datagram sent to them. Engines stepped frame by frame wait
+// for it after each frame: an engine's clock counts frames, so a receive
+// thread left behind on a busy machine would otherwise see its peer time
+// out after a few wall-clock milliseconds of frames.
+inline bool WaitHandled(PLATFORM::CMemoryNetwork& net, std::initializer_list<std::uint32_t> ips)
+{
+    bool handled = true;
+    for (std::uint32_t ip : ips)
+        handled = net.WaitUntilHandled(ip, PatienceSeconds) && handled;
+    return handled;
+}
+
+// Frame times as the game takes them: the wall time since the last frame,
+// at most the game's longest frame, so that the clocks of engines on real
+// sockets (whose receive threads no test can wait for) never run ahead of
+// the wall's, and a time-out takes as long as it does in the game.
+class CWallFrames
+{
+public:
+    double Next()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const double elapsed = std::chrono::duration<double>(now - mLast).count();
+        mLast = now;
+        return elapsed < MaxFrame ? elapsed : MaxFrame;
+    }
+
+private:
+    static constexpr double MaxFrame = 0.025;
+    std::chrono::steady_clock::time_point mLast = std::chrono::steady_clock::now();
+};
 
 struct CFakeGame : NETWORK::INetworkGame
 {
@@ -119,7 +157,7 @@ struct CRawPeer
     }
 
     // The next datagram that parses, within the limit.
-    bool Receive(CNetPacket& out, int ms = 2000)
+    bool Receive(CNetPacket& out, int ms = static_cast<int>(PatienceSeconds * 1000))
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < until)

@@ -55,10 +55,12 @@ struct CSession
         };
     }
 
+    // One frame of each side, then both have handled what the other sent.
     void Step()
     {
         host.engine->Update(Frame);
         client.engine->Update(Frame);
+        WaitHandled(*net, {HostIp, ClientIp});
     }
 
     bool Until(const std::function<bool()>& done) { return Eventually(done, [this] { Step(); }); }
@@ -155,7 +157,7 @@ TEST(NetworkEngine, SilentPeersTimeOut)
         s.JoinAndApply();
         s.net->SetFilter([](PLATFORM::CMemoryNetwork::SDatagram& d) { return d.from.ip != ClientIp; });
         // Datagrams already on their way are taken before the silence begins.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(WaitHandled(*s.net, {HostIp, ClientIp}));
         const double start = s.host.engine->Clock();
         ASSERT_TRUE(s.Until([&] { return s.host.engine->ClientCount() == 0; }));
         EXPECT_GT(s.host.engine->Clock() - start, 2.9);
@@ -176,7 +178,7 @@ TEST(NetworkEngine, SilentPeersTimeOut)
         ASSERT_TRUE(s.client.engine->Join("10.0.0.1", HostPort, ClientPort));
         ASSERT_TRUE(s.Until([&] { return s.HostRecordState() == 5 && s.client.engine->GetState() == 5; }));
         s.net->SetFilter([](PLATFORM::CMemoryNetwork::SDatagram& d) { return d.from.ip != ClientIp; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(WaitHandled(*s.net, {HostIp, ClientIp}));
         const double start = s.host.engine->Clock();
         while (s.host.engine->Clock() - start < 10.0)
             s.host.engine->Update(Frame);
@@ -200,7 +202,7 @@ TEST(NetworkEngine, AClientGivesUpOnItsHostWithoutAGoodbye)
             ++goodbyes;
         return d.from.ip != HostIp;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitHandled(*s.net, {HostIp, ClientIp}));
     ASSERT_TRUE(Eventually([&] { return s.client.engine->GetState() == 1; },
                            [&] { s.client.engine->Update(Frame); }));
     EXPECT_TRUE(s.client.Printed("Host 10.0.0.1 Timed Out."));
@@ -229,7 +231,7 @@ TEST(NetworkEngine, AClientLoadingTheHostsLevelWaitsForTheLoadingTimeOut)
     ASSERT_TRUE(s.client.engine->Join("10.0.0.1", HostPort, ClientPort));
     ASSERT_TRUE(s.Until([&] { return s.client.engine->GetState() == 5 && s.HostRecordState() == 5; }));
     s.net->SetFilter([](PLATFORM::CMemoryNetwork::SDatagram& d) { return d.from.ip != HostIp; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitHandled(*s.net, {HostIp, ClientIp}));
     const double start = s.client.engine->Clock();
     while (s.client.engine->Clock() - start < 10.0)
         s.client.engine->Update(Frame);
@@ -379,6 +381,9 @@ struct CHandClient
         EXPECT_EQ(accept.Header().Type(), PACKET_JOIN_ACCEPT);
         EXPECT_TRUE(accept.Header().FromHost());
         session = accept.Header().SessionId();
+        // The host sends its accept a few times over while it handles the
+        // request; every copy is in before what follows.
+        EXPECT_TRUE(WaitHandled(*net, {HostIp}));
         // Let the host build the snapshot, so the hand client owns car 7.
         for (int i = 0; i < 3; ++i)
             host.engine->Flush();
@@ -392,17 +397,12 @@ struct CHandClient
         peer.Send(p, HostIp, HostPort);
     }
 
-    // Chat lines that reached the host's incoming list, after a short wait.
-    std::vector<std::string> Delivered(size_t expect)
+    // The chat lines on the host's incoming list once it has handled
+    // everything sent to it.
+    std::vector<std::string> Delivered()
     {
+        EXPECT_TRUE(WaitHandled(*net, {HostIp}));
         std::vector<std::string> out;
-        Eventually([&] {
-            CNetMessage m;
-            while (host.engine->PopMessage(1, m, MSG_CHAT))
-                out.push_back(m.Element(0));
-            return out.size() >= expect;
-        }, {}, 3.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
         CNetMessage m;
         while (host.engine->PopMessage(1, m, MSG_CHAT))
             out.push_back(m.Element(0));
@@ -422,14 +422,14 @@ TEST(NetworkEngine, ReliablePacketsAreDeliveredOnceAndInOrder)
     EXPECT_TRUE(Eventually([&] { return c.host.engine->Peers().front().parked == 1u; }));
     c.SendReliable(12, 11, "c");  // parked once only
     c.SendReliable(11, 10, "b");
-    EXPECT_EQ(c.Delivered(3), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(c.Delivered(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(c.host.engine->Peers().front().parked, 0u);
 
     // Copies that come again, the first one included, are not delivered twice.
     c.SendReliable(10, 0, "a");
     c.SendReliable(11, 10, "b");
     c.SendReliable(13, 12, "d");
-    EXPECT_EQ(c.Delivered(1), std::vector<std::string>{"d"});
+    EXPECT_EQ(c.Delivered(), std::vector<std::string>{"d"});
 
     // The flush acknowledges the last one delivered.
     c.host.engine->Flush();
@@ -445,7 +445,7 @@ TEST(NetworkEngine, SequencesSurviveTheWrap)
     c.SendReliable(65535, 65534, "2");
     c.SendReliable(2, 1, "4");
     c.SendReliable(1, 65535, "3");
-    EXPECT_EQ(c.Delivered(4), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(c.Delivered(), (std::vector<std::string>{"1", "2", "3", "4"}));
 
     // Unreliable states after the wrap are fresh, older ones stale.
     auto controls = [&](std::uint16_t seq, int flags) {
@@ -457,13 +457,7 @@ TEST(NetworkEngine, SequencesSurviveTheWrap)
     controls(65000, 99);  // before the wrap: stale
     controls(4, 40);
     std::vector<int> got;
-    Eventually([&] {
-        CNetMessage m;
-        while (c.host.engine->PopMessage(7, m, MSG_CONTROLS))
-            got.push_back(m.GetS32(1));
-        return got.size() >= 2;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(WaitHandled(*c.net, {HostIp}));
     CNetMessage m;
     while (c.host.engine->PopMessage(7, m, MSG_CONTROLS))
         got.push_back(m.GetS32(1));
@@ -520,7 +514,7 @@ TEST(NetworkEngine, HostFiltersWhatClientsMaySend)
     strange.AddMessage(Chat("let me in"));
     stranger.Send(strange, HostIp, HostPort);
 
-    EXPECT_EQ(c.Delivered(1), std::vector<std::string>{"ok"});
+    EXPECT_EQ(c.Delivered(), std::vector<std::string>{"ok"});
     CNetMessage m;
     ASSERT_TRUE(c.host.engine->PopMessage(7, m, MSG_CONTROLS));
     EXPECT_EQ(m.GetS32(1), 1);
@@ -555,7 +549,7 @@ TEST(NetworkEngine, MalformedDatagramsChangeNothing)
     for (const auto& j : junk)
         c.peer.SendBytes(j, HostIp, HostPort);
     c.peer.SendBytes(bytes, HostIp, HostPort);
-    EXPECT_EQ(c.Delivered(1), std::vector<std::string>{"x"});
+    EXPECT_EQ(c.Delivered(), std::vector<std::string>{"x"});
 }
 
 TEST(NetworkEngine, ReliablePacketsAreResentUntilAcknowledged)
@@ -767,6 +761,7 @@ TEST(NetworkEngine, AnUnreachablePeerDoesNotStarveTheOthers)
     CNetPacket accept;
     ASSERT_TRUE(here.Receive(accept));
     ASSERT_EQ(host.ClientCount(), 2);
+    ASSERT_TRUE(WaitHandled(*net, {HostIp}));
     here.ReceiveAll();
 
     host.Flush();

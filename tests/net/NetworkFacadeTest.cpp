@@ -91,6 +91,7 @@ TEST_F(NetworkFacade, HostJoinSayAndDisconnect)
     EXPECT_TRUE(Eventually([&] { return seen.find("hello from the client\n") != std::string::npos; }, [&] {
         host->Update();
         client->Update();
+        WaitHandled(*net, {Ip(10, 0, 0, 1), Ip(10, 0, 0, 2)});
         seen += CORE::DrainDebugStream();
     }));
 

@@ -93,6 +93,7 @@ struct WorldUpdates : ::testing::Test
         ASSERT_TRUE(Eventually([&] { return client->State() == 5; }, [&] {
             host->Engine().Update(0.025);
             client->Engine().Update(0.025);
+            WaitHandled(*net, {Ip(10, 0, 0, 1), Ip(10, 0, 0, 2)});
         }));
         EXPECT_EQ(clientGame.switched, std::vector<std::string>{"RaceNet"});
         race.mManager->mNetwork = client.get();
