@@ -160,7 +160,6 @@ void COMiniMapSurface::UpdatePaintTexture(COHeightMap& paint)
         return;
     }
     // Vertex i shows in column segments X - i.
-    paint.CollectChanges();
     paint.ForEachChange(mPaintCursor, [&](const CORE::SHeightMapData::SVertexRange& v) {
         SendPaintTexels(paint, paint.mSegmentsX - v.i1, v.k0, paint.mSegmentsX - v.i0, v.k1);
     });
