@@ -120,7 +120,8 @@ GRAPHICS::COHeightMap* PaintMapOf(CObjectManager* manager)
 
 // What the race's painting does to the paint layer, per car and frame: a disc
 // of vertices round the car gets the team's colour, more paint and a little
-// height. The cars drive round circles on the track.
+// height, through the map's writers as the game paints. The cars drive round
+// circles on the track.
 class CScriptedPainters
 {
 public:
@@ -141,11 +142,11 @@ public:
                     if (i < 0 || k < 0 || i > paint.mSegmentsX || k > paint.mSegmentsZ ||
                         (i - ci) * (i - ci) + (k - ck) * (k - ck) > Radius * Radius)
                         continue;
-                    const std::size_t v = static_cast<std::size_t>(paint.VertexIndex(i, k));
-                    MATH::SVector4<float>& c = paint.mColors[v];
-                    c = MATH::SVector4<float>(car % 2 ? 1.0f : 0.1f, car % 3 ? 0.2f : 0.9f, 0.3f,
-                                              std::min(c.w + 0.05f, 1.0f));
-                    paint.mVertices[v].y = std::min(paint.mVertices[v].y + 0.01f, 170.0f);
+                    const MATH::SVector4<float> c = paint.GetVertexColor(i, k);
+                    paint.SetVertexColor(i, k,
+                                         MATH::SVector4<float>(car % 2 ? 1.0f : 0.1f, car % 3 ? 0.2f : 0.9f, 0.3f,
+                                                               std::min(c.w + 0.05f, 1.0f)));
+                    paint.SetVertexHeight(i, k, std::min(paint.GetVertexHeight(i, k) + 0.01f, 170.0f));
                 }
         }
     }

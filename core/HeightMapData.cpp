@@ -86,8 +86,70 @@ MATH::SVector3<float> SHeightMapData::GridToWorld(const MATH::SVector2<float>& g
 
 namespace
 {
-// Entries kept in the change log; a frame of eight painting cars adds eight.
+// Entries kept in the change log; a frame of eight painting cars adds a few
+// dozen.
 constexpr std::size_t ChangeLogLength = 4096;
+
+// Bitwise, so that a write of the same value is no change and one of a
+// different NaN is.
+template <class T>
+bool Differs(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) != 0;
+}
+
+// Widens `last` to hold `r` when r lies in it or continues its stretch of
+// the same rows; false (last unchanged) otherwise.
+bool Widen(SHeightMapData::SVertexRange& last, const SHeightMapData::SVertexRange& r)
+{
+    if (r.i0 >= last.i0 && r.i1 <= last.i1 && r.k0 >= last.k0 && r.k1 <= last.k1)
+        return true;
+    if (r.i0 != last.i0 || r.i1 != last.i1 || r.k0 > last.k1 + 1 || r.k1 + 1 < last.k0)
+        return false;
+    last.k0 = std::min(last.k0, r.k0);
+    last.k1 = std::max(last.k1, r.k1);
+    return true;
+}
+}
+
+bool SHeightMapData::HasVertex(int i, int k) const
+{
+    if (i < 0 || i > mSegmentsX || k < 0 || k > mSegmentsZ)
+        return false;
+    const std::size_t index = static_cast<std::size_t>(VertexIndex(i, k));
+    return index < mVertices.size() && index < mColors.size();
+}
+
+float SHeightMapData::GetVertexHeight(int i, int k) const
+{
+    return HasVertex(i, k) ? mVertices[static_cast<std::size_t>(VertexIndex(i, k))].y : 0.0f;
+}
+
+void SHeightMapData::SetVertexHeight(int i, int k, float height)
+{
+    if (!HasVertex(i, k))
+        return;
+    float& y = mVertices[static_cast<std::size_t>(VertexIndex(i, k))].y;
+    if (!Differs(y, height))
+        return;
+    y = height;
+    MarkChanged(i, k, i, k);
+}
+
+MATH::SVector4<float> SHeightMapData::GetVertexColor(int i, int k) const
+{
+    return HasVertex(i, k) ? mColors[static_cast<std::size_t>(VertexIndex(i, k))] : MATH::SVector4<float>();
+}
+
+void SHeightMapData::SetVertexColor(int i, int k, const MATH::SVector4<float>& colour)
+{
+    if (!HasVertex(i, k))
+        return;
+    MATH::SVector4<float>& c = mColors[static_cast<std::size_t>(VertexIndex(i, k))];
+    if (!Differs(c, colour))
+        return;
+    c = colour;
+    MarkChanged(i, k, i, k);
 }
 
 void SHeightMapData::MarkChanged(int i0, int k0, int i1, int k1)
@@ -98,67 +160,23 @@ void SHeightMapData::MarkChanged(int i0, int k0, int i1, int k1)
     k1 = std::min(k1, mSegmentsZ);
     if (i0 > i1 || k0 > k1)
         return;
+    const SVertexRange r{i0, k0, i1, k1};
+    // The last entry is still open when no reader's cursor has passed it.
+    const bool lastOpen = !mChanges.empty() && mChangeBase + mChanges.size() > mHandedOut;
+    if (lastOpen && Widen(mChanges.back(), r))
+        return;
     if (mChanges.size() >= ChangeLogLength)
     {
         const std::size_t dropped = ChangeLogLength / 2;
         mChanges.erase(mChanges.begin(), mChanges.begin() + static_cast<std::ptrdiff_t>(dropped));
         mChangeBase += dropped;
     }
-    mChanges.push_back(SVertexRange{i0, k0, i1, k1});
+    mChanges.push_back(r);
 }
 
 void SHeightMapData::MarkAllChanged()
 {
     mChangeBase += mChanges.size() + 1;
     mChanges.clear();
-}
-
-namespace
-{
-template <class T>
-bool Differs(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) != 0;
-}
-}
-
-void SHeightMapData::CollectChanges()
-{
-    const std::size_t count = static_cast<std::size_t>(std::max(VertexCount(), 0));
-    if (mVertices.size() != count || mColors.size() != count)
-        return;
-    if (mSeenVertices.size() != count || mSeenColors.size() != count)
-    {
-        // Readers that find the log empty take the whole map as it is now.
-        mSeenVertices = mVertices;
-        mSeenColors = mColors;
-        return;
-    }
-    const int row = mSegmentsZ + 1;
-    const std::size_t rowBytes = static_cast<std::size_t>(row);
-    for (int i = 0; i <= mSegmentsX; ++i)
-    {
-        const std::size_t at = static_cast<std::size_t>(i) * rowBytes;
-        const MATH::SVector3<float>* v = mVertices.data() + at;
-        const MATH::SVector4<float>* c = mColors.data() + at;
-        MATH::SVector3<float>* seenV = mSeenVertices.data() + at;
-        MATH::SVector4<float>* seenC = mSeenColors.data() + at;
-        if (std::memcmp(v, seenV, sizeof(*v) * rowBytes) == 0 && std::memcmp(c, seenC, sizeof(*c) * rowBytes) == 0)
-            continue;
-        int first = -1;
-        for (int k = 0; k <= row; ++k)
-        {
-            const bool changed = k < row && (Differs(v[k], seenV[k]) || Differs(c[k], seenC[k]));
-            if (changed && first < 0)
-                first = k;
-            else if (!changed && first >= 0)
-            {
-                MarkChanged(i, first, i, k - 1);
-                first = -1;
-            }
-        }
-        std::memcpy(seenV, v, sizeof(*v) * rowBytes);
-        std::memcpy(seenC, c, sizeof(*c) * rowBytes);
-    }
 }
 }

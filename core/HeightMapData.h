@@ -15,12 +15,14 @@ namespace CORE
 // is entry i * (segments Z + 1) + k of the vertex arrays. Cell (c, r) is
 // entry r * segments X + c of the heights.
 //
-// Change tracking: the map keeps a log of the vertices whose positions or
-// colours changed. Writers need do nothing: a reader first calls
-// CollectChanges, which compares the vertices with the copy taken at the last
-// collection and logs each changed stretch of a vertex row; a writer that
-// knows what it wrote may also log it with MarkChanged. Readers keep their
-// own cursor into the log, so any number of them see every change once.
+// Change record: the map keeps a log of the vertices whose positions or
+// colours changed, written by the writers themselves. SetVertexHeight and
+// SetVertexColor log the vertex they change (nothing when the value is
+// already there); a writer that writes the arrays itself logs what it wrote
+// with MarkChanged, and a rebuild of the whole map with MarkAllChanged. A
+// write straight into the arrays that logs nothing is not seen by the
+// readers. Readers keep their own cursor into the log, so any number of them,
+// reading at different times, see every change once.
 struct SHeightMapData
 {
     // The result of GetCell: the corners around a grid point and the
@@ -50,29 +52,43 @@ struct SHeightMapData
     {
         int i0, k0, i1, k1;
     };
+    // One vertex (i, k): whether it exists, and its height and colour. Reads
+    // outside the grid give 0; writes there are ignored. A write that
+    // changes the vertex is logged.
+    bool HasVertex(int i, int k) const;
+    float GetVertexHeight(int i, int k) const;
+    void SetVertexHeight(int i, int k, float height);
+    MATH::SVector4<float> GetVertexColor(int i, int k) const;
+    void SetVertexColor(int i, int k, const MATH::SVector4<float>& colour);
+
     // Records that the heights or colours of the vertices i0..i1 x k0..k1
-    // changed; clamped to the grid, nothing for an empty rectangle.
+    // changed; clamped to the grid, nothing for an empty rectangle. A
+    // rectangle that continues the last entry's stretch of the same rows
+    // widens that entry while no reader has been handed it yet.
     void MarkChanged(int i0, int k0, int i1, int k1);
-    // Everything changed (a reload of the whole map).
+    // Everything changed (a rebuild of the whole map).
     void MarkAllChanged();
-    // Logs every vertex written since the last collection (one range per
-    // changed stretch of a row); the first collection only takes the copy.
-    void CollectChanges();
     // Hands a reader every change after its cursor and moves the cursor to
     // the end. A reader that fell behind the log's memory (or a cursor of 0
-    // after MarkAllChanged) gets the whole grid as one range.
+    // after MarkAllChanged) gets the whole grid as one range. `each` must
+    // not write to the map.
     template <class F>
-    void ForEachChange(std::uint64_t& cursor, F&& each) const
+    void ForEachChange(std::uint64_t& cursor, F&& each)
     {
         if (cursor < mChangeBase)
             each(SVertexRange{0, 0, mSegmentsX, mSegmentsZ});
         else
             for (std::uint64_t c = cursor; c < mChangeBase + mChanges.size(); ++c)
                 each(mChanges[static_cast<std::size_t>(c - mChangeBase)]);
-        cursor = mChangeBase + mChanges.size();
+        cursor = ChangeCursor();
     }
-    // The cursor of a reader that has seen everything so far.
-    std::uint64_t ChangeCursor() const { return mChangeBase + mChanges.size(); }
+    // The cursor of a reader that has seen everything so far. Entries
+    // handed out (by this or by ForEachChange) are not widened afterwards.
+    std::uint64_t ChangeCursor()
+    {
+        mHandedOut = mChangeBase + mChanges.size();
+        return mHandedOut;
+    }
 
     int VertexIndex(int i, int k) const { return i * (mSegmentsZ + 1) + k; }
     int VertexCount() const { return (mSegmentsX + 1) * (mSegmentsZ + 1); }
@@ -91,8 +107,8 @@ private:
     // the last few thousand; older cursors count as "everything".
     std::vector<SVertexRange> mChanges;
     std::uint64_t mChangeBase = 1;
-    // The vertices as the last collection saw them.
-    std::vector<MATH::SVector3<float>> mSeenVertices;
-    std::vector<MATH::SVector4<float>> mSeenColors;
+    // The end of the log as last handed to a reader: the entries before it
+    // are closed to widening.
+    std::uint64_t mHandedOut = 0;
 };
 }

@@ -602,10 +602,14 @@ void ReceivePaintMap(CBaseObject* paintMap)
         Line(error);
     if (!applied)
         return;
+    // Through the map's writers, so the vertices that changed are logged
+    // for the terrain and the minimap.
+    const size_t row = static_cast<size_t>(std::max(map->mSegmentsZ + 1, 1));
     for (size_t v = 0; v < vertices; ++v)
     {
-        map->mColors[v] = {colours[v * 4], colours[v * 4 + 1], colours[v * 4 + 2], colours[v * 4 + 3]};
-        map->mVertices[v].y = heights[v];
+        const int i = static_cast<int>(v / row), k = static_cast<int>(v % row);
+        map->SetVertexColor(i, k, {colours[v * 4], colours[v * 4 + 1], colours[v * 4 + 2], colours[v * 4 + 3]});
+        map->SetVertexHeight(i, k, heights[v]);
     }
 }
 

@@ -87,36 +87,6 @@ bool COHeightMap::SetBlockSize(int blockSize)
     return true;
 }
 
-bool COHeightMap::HasVertex(int i, int k) const
-{
-    if (i < 0 || i > mSegmentsX || k < 0 || k > mSegmentsZ)
-        return false;
-    const std::size_t index = static_cast<std::size_t>(VertexIndex(i, k));
-    return index < mVertices.size() && index < mColors.size();
-}
-
-float COHeightMap::GetVertexHeight(int i, int k) const
-{
-    return HasVertex(i, k) ? mVertices[static_cast<std::size_t>(VertexIndex(i, k))].y : 0.0f;
-}
-
-void COHeightMap::SetVertexHeight(int i, int k, float height)
-{
-    if (HasVertex(i, k))
-        mVertices[static_cast<std::size_t>(VertexIndex(i, k))].y = height;
-}
-
-MATH::SVector4<float> COHeightMap::GetVertexColor(int i, int k) const
-{
-    return HasVertex(i, k) ? mColors[static_cast<std::size_t>(VertexIndex(i, k))] : MATH::SVector4<float>();
-}
-
-void COHeightMap::SetVertexColor(int i, int k, const MATH::SVector4<float>& colour)
-{
-    if (HasVertex(i, k))
-        mColors[static_cast<std::size_t>(VertexIndex(i, k))] = colour;
-}
-
 float COHeightMap::VertexHeight(int i, int k) const
 {
     // The vertex is the shared corner of up to four cells.
@@ -228,6 +198,7 @@ void COHeightMap::Build()
         if (list != 0)
             mStaleDisplayLists.push_back(list);
     mDisplayLists.assign(mBoundingSpheres.size(), 0u);
+    MarkAllChanged();
     MeshRebuilt();
 }
 
@@ -312,6 +283,7 @@ bool COHeightMap::SetCellColours(const std::vector<MATH::SVector4<float>>& cellC
         }
     if (!mLayers.empty())
         ComputeLayerWeights();
+    MarkAllChanged();
     MeshRebuilt();
     return true;
 }

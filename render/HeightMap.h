@@ -96,13 +96,6 @@ public:
     // The caster's rigid-body template radius; 0 without body or template.
     static float ShadowRadius(const CWorldObject* caster);
 
-    // One vertex (i, k) of the mesh: whether it exists, and its height and
-    // colour. Reads outside the grid give 0; writes there are ignored.
-    bool HasVertex(int i, int k) const;
-    float GetVertexHeight(int i, int k) const;
-    void SetVertexHeight(int i, int k, float height);
-    MATH::SVector4<float> GetVertexColor(int i, int k) const;
-    void SetVertexColor(int i, int k, const MATH::SVector4<float>& colour);
     int BlockCount() const { return static_cast<int>(mBoundingSpheres.size()); }
 
     std::vector<MATH::SVector3<float>> mNormals;

@@ -205,7 +205,6 @@ void COMiniMapSurface::UpdatePaintTexture(COHeightMap& paint, int width, int hei
         return;
     }
     // Vertex i shows in column segments X - i.
-    paint.CollectChanges();
     paint.ForEachChange(mPaintCursor, [&](const CORE::SHeightMapData::SVertexRange& v) {
         SendPaintTexels(paint, paint.mSegmentsX - v.i1, v.k0, paint.mSegmentsX - v.i0, v.k1);
     });

@@ -48,8 +48,6 @@ bool CTerrainBuffers::Prepare(COHeightMap& map, std::uint64_t meshGeneration, bo
 {
     if (!Available())
         return false;
-    if (followChanges)
-        map.CollectChanges();
     if (mVertexBuffer == 0 || mGeneration != meshGeneration)
     {
         Layout(map);
@@ -57,6 +55,12 @@ bool CTerrainBuffers::Prepare(COHeightMap& map, std::uint64_t meshGeneration, bo
         // Every block is sent afresh, as the map is now.
         mCursor = map.ChangeCursor();
         return mVertexBuffer != 0 && mIndexBuffer != 0;
+    }
+    if (!followChanges)
+    {
+        // Blocks drawn from display lists keep what they were compiled with.
+        mCursor = map.ChangeCursor();
+        return true;
     }
     map.ForEachChange(mCursor, [&](const CORE::SHeightMapData::SVertexRange& r) {
         // A changed height tilts the faces round it: their normals go too.

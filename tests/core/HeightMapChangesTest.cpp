@@ -18,7 +18,7 @@ SHeightMapData Map()
     return d;
 }
 
-std::vector<SHeightMapData::SVertexRange> Read(const SHeightMapData& d, std::uint64_t& cursor)
+std::vector<SHeightMapData::SVertexRange> Read(SHeightMapData& d, std::uint64_t& cursor)
 {
     std::vector<SHeightMapData::SVertexRange> out;
     d.ForEachChange(cursor, [&](const SHeightMapData::SVertexRange& r) { out.push_back(r); });
@@ -31,22 +31,24 @@ bool Same(const SHeightMapData::SVertexRange& a, const SHeightMapData::SVertexRa
 }
 } // namespace
 
-TEST(HeightMapChanges, WritesAreFoundAsRunsOfARowAndEveryReaderSeesEachOnce)
+TEST(HeightMapChanges, WritesAreLoggedAsRunsOfARowAndEveryReaderSeesEachOnce)
 {
     SHeightMapData d = Map();
     std::uint64_t first = 0;
     ASSERT_EQ(Read(d, first).size(), 1u) << "a new reader takes the whole map";
-    d.CollectChanges(); // takes the copy, logs nothing
     std::uint64_t second = d.ChangeCursor();
     EXPECT_TRUE(Read(d, first).empty());
 
     // Row 1: a height at k = 0, colours at k = 2 and 3; row 3: one colour.
-    d.mVertices[d.VertexIndex(1, 0)].y = 2.0f;
-    d.mColors[d.VertexIndex(1, 2)].w = 0.5f;
-    d.mColors[d.VertexIndex(1, 3)].x = 0.0f;
-    d.mColors[d.VertexIndex(3, 4)].z = 0.0f;
-    d.CollectChanges();
-    d.CollectChanges(); // nothing new the second time
+    d.SetVertexHeight(1, 0, 2.0f);
+    d.SetVertexColor(1, 2, {1, 1, 1, 0.5f});
+    d.SetVertexColor(1, 3, {0, 1, 1, 1});
+    d.SetVertexColor(3, 4, {1, 1, 0, 1});
+    // Nothing new: the values already there, and vertices off the grid.
+    d.SetVertexColor(3, 4, {1, 1, 0, 1});
+    d.SetVertexHeight(2, 2, 0.0f);
+    d.SetVertexHeight(5, 0, 1.0f);
+    d.SetVertexColor(0, -1, {0, 0, 0, 0});
     const std::vector<SHeightMapData::SVertexRange> expected = {{1, 0, 1, 0}, {1, 2, 1, 3}, {3, 4, 3, 4}};
     for (std::uint64_t* cursor : {&first, &second})
     {
@@ -70,7 +72,7 @@ TEST(HeightMapChanges, MarkedRangesAreClampedAndAReaderLeftBehindTakesEverything
 
     // Far more changes than the log keeps: the reader gets the whole grid.
     for (int n = 0; n < 10000; ++n)
-        d.MarkChanged(1, 1, 1, 1);
+        d.MarkChanged(1 + 2 * (n % 2), 1, 1 + 2 * (n % 2), 1);
     std::uint64_t behind = reader;
     Read(d, reader);
     std::uint64_t slow = 1;
@@ -83,4 +85,38 @@ TEST(HeightMapChanges, MarkedRangesAreClampedAndAReaderLeftBehindTakesEverything
     seen = Read(d, reader);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(Same(seen[0], {0, 0, 4, 4}));
+}
+
+// Entries still open to widening are the ones no reader has been handed: a
+// write that continues a stretch a reader has already taken is a new entry,
+// and readers at different times each see every write once.
+TEST(HeightMapChanges, AWriteBetweenTwoReadersReadsReachesBoth)
+{
+    SHeightMapData d = Map();
+    std::uint64_t early = d.ChangeCursor(), late = d.ChangeCursor();
+    d.SetVertexColor(2, 0, {0, 0, 0, 0});
+    d.SetVertexHeight(2, 1, 1.0f); // widens the open entry
+    auto seen = Read(d, early);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(Same(seen[0], {2, 0, 2, 1}));
+
+    d.SetVertexHeight(2, 2, 1.0f); // continues the stretch `early` was handed
+    d.SetVertexColor(2, 3, {0, 0, 0, 0});
+    seen = Read(d, early);
+    ASSERT_EQ(seen.size(), 1u) << "the new write, and only it";
+    EXPECT_TRUE(Same(seen[0], {2, 2, 2, 3}));
+
+    std::uint64_t joined = d.ChangeCursor(); // a reader that came in now
+    d.SetVertexColor(2, 4, {0, 0, 0, 0});
+    seen = Read(d, joined);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(Same(seen[0], {2, 4, 2, 4}));
+
+    seen = Read(d, late);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(Same(seen[0], {2, 0, 2, 1}));
+    EXPECT_TRUE(Same(seen[1], {2, 2, 2, 3}));
+    EXPECT_TRUE(Same(seen[2], {2, 4, 2, 4}));
+    EXPECT_EQ(Read(d, early).size(), 1u) << "the last write, which `early` had not read";
+    EXPECT_TRUE(Read(d, late).empty());
 }

@@ -199,6 +199,41 @@ TEST_F(WorldUpdates, TheClientRebuildsTheHostsRace)
     EXPECT_EQ(ID::CIDManager::Instance().GetLocalPlayerID(), ID::GetIDFromName(rivalName));
 }
 
+// The received paint map is written through the map's writers: the vertices
+// it changes, and only those, are logged for the terrain and the minimap.
+TEST_F(WorldUpdates, AReceivedPaintMapLogsTheVerticesItChanges)
+{
+    GRAPHICS::COHeightMap* surface = Surface();
+    ASSERT_NE(surface, nullptr);
+    const int si = surface->mSegmentsX, sk = surface->mSegmentsZ;
+    ASSERT_TRUE(surface->HasVertex(si, sk));
+    race.Find("Paint Map")->SetSendWorldUpdate("HeightmapNetUpdate");
+    // Values the transfer carries exactly.
+    for (size_t v = 0; v < surface->mColors.size(); ++v)
+    {
+        surface->mColors[v] = {0.0f, 0.0f, 0.0f, 0.0f};
+        surface->mVertices[v].y = 1.0f;
+    }
+    Stream();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+    // The client's map differs at two vertices (written straight, so that
+    // only the receiver logs them).
+    surface->mColors[surface->VertexIndex(0, 0)].x = 0.5f;
+    surface->mVertices[surface->VertexIndex(si, sk)].y = 4.0f;
+    std::uint64_t reader = surface->ChangeCursor();
+    ASSERT_TRUE(NETWORK::ProcessWorldUpdate());
+    std::vector<std::pair<int, int>> logged;
+    surface->ForEachChange(reader, [&](const CORE::SHeightMapData::SVertexRange& r) {
+        for (int i = r.i0; i <= r.i1; ++i)
+            for (int k = r.k0; k <= r.k1; ++k)
+                logged.emplace_back(i, k);
+    });
+    EXPECT_EQ(logged, (std::vector<std::pair<int, int>>{{0, 0}, {si, sk}}));
+    EXPECT_EQ(surface->GetVertexColor(0, 0).x, 0.0f);
+    EXPECT_EQ(surface->GetVertexHeight(si, sk), 1.0f);
+}
+
 TEST_F(WorldUpdates, MalformedSnapshotsFailCleanly)
 {
     race.mManager->mNetwork = client.get();

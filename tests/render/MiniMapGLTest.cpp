@@ -123,8 +123,8 @@ TEST_F(MiniMapGLTest, PaintAndBlipsLandWhereTheGridPutsThem)
     // right half of the minimap.
     for (int i = 0; i <= 64; ++i)
         for (int k = 0; k <= 64; ++k)
-            mPaint->mColors[mPaint->VertexIndex(i, k)] =
-                i < 32 ? MATH::SVector4<float>(1, 0, 0, 1) : MATH::SVector4<float>(0, 0, 0, 0);
+            mPaint->SetVertexColor(i, k,
+                                   i < 32 ? MATH::SVector4<float>(1, 0, 0, 1) : MATH::SVector4<float>(0, 0, 0, 0));
     // A car a quarter of the map towards +x and +z from the maps' owner.
     CWorldObject car("Car", {5 + 20, 0, 5 + 20});
     COMiniMapSurface::SBlip blip;

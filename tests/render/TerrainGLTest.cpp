@@ -244,9 +244,9 @@ TEST_F(TerrainGLTest, PaintLayerWritesDepthOnlyWhereItsAlphaExceedsThreshold)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-// The paint layer as the race paints it: vertex colours written straight
-// into the map between frames show in the next frame, and only the changed
-// vertices travel to GL again.
+// The paint layer as the race paints it: vertex colours written through the
+// map between frames show in the next frame, and only the changed vertices
+// travel to GL again.
 TEST_F(TerrainGLTest, PaintWrittenBetweenFramesShowsAndOnlyItsVerticesAreSent)
 {
     COHeightMap* paint = Place(FlatImageBlock("[GRA [BAS \"Paint\" N A] \"\" (1,0,0,0) \"\" 0 1]", 8) + "]");
@@ -260,7 +260,7 @@ TEST_F(TerrainGLTest, PaintWrittenBetweenFramesShowsAndOnlyItsVerticesAreSent)
     auto patch = [&](float red, float alpha) {
         for (int i = 14; i <= 18; ++i)
             for (int k = 14; k <= 18; ++k)
-                paint->mColors[paint->VertexIndex(i, k)] = MATH::SVector4<float>(red, 0, 0, alpha);
+                paint->SetVertexColor(i, k, MATH::SVector4<float>(red, 0, 0, alpha));
     };
     patch(1.0f, 0.9f);
     DrawWorld();
