@@ -70,8 +70,22 @@ done
 pad=$(e2e_log_text | grep -o "$away" | tail -n 1 | sed 's/^Pad \(Refill Pad[0-9A-F]*\) .*/\1/')
 to_start
 
-# The pad comes back after its three seconds.
-e2e_wait_listed "Pad $pad (RefillTankPowerup): available" "$((15 * E2E_SLOW))" || fail "the pad did not come back"
+# The pad comes back after its three seconds. The car at the start may
+# still touch it and take it again at once, so the pad has come back when a
+# listing shows it available, or away for less time than a listing before.
+away_for() { e2e_log_after "$1" | grep -m1 "Pad $pad (RefillTankPowerup): away" | sed 's/.*: away \([0-9.]*\) of.*/\1/'; }
+back=
+last=0
+for try in $(seq 1 "$((20 * E2E_SLOW))"); do
+  e2e_listing "mark-pad-$try" 'Time left:' "round"
+  if e2e_log_after "mark-pad-$try" | grep -q "Pad $pad (RefillTankPowerup): available"; then back=1; break; fi
+  now=$(away_for "mark-pad-$try")
+  [ -n "$now" ] || continue
+  if awk -v a="$now" -v b="$last" 'BEGIN{exit !(a < b)}'; then back=1; break; fi
+  last=$now
+  sleep 0.5
+done
+[ -n "$back" ] || fail "the pad did not come back (away $last s)"
 
 # The end of the round: the result in the log and on the screen.
 wait_log 'Congratulations, you win!\|You lose\. .* is the winner\.' 900 || fail "the round did not end"
