@@ -33,6 +33,11 @@ public:
     static std::uint64_t FrameNumber() { return sFrameNumber; }
 
     static constexpr double MAX_FRAME_TIME = static_cast<double>(0.025f);
+    // The main loop runs no turn shorter than this. A car pushes off from
+    // rest by its acceleration x frame time each frame, and the physics
+    // stops every touching body slower than 1 unit/s: with frames shorter
+    // than about 5 ms a car that has come to a stop could never start again.
+    static constexpr double MIN_FRAME_TIME = 1.0 / 125.0;
     static CGameTimer* pWorldTimer;
 
 private:

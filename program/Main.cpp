@@ -1,8 +1,10 @@
 #include "core/BaseObject.h"
 #include "core/EngineLinks.h"
+#include "core/GameTimer.h"
 #include "core/ObjectManager.h"
 #include "platform/DisplayConnection.h"
 #include "platform/base/DataPath.h"
+#include "platform/base/FramePacer.h"
 #include "program/EngineWiring.h"
 
 #include <unistd.h>
@@ -25,7 +27,8 @@ bool StartManager(const std::string& setup)
 
 // The game's entry: finds the runtime data tree beside the executable, makes
 // it the working directory, then runs turns of the object manager until it
-// is told to quit (and never while a level is loading).
+// is told to quit (and never while a level is loading), none shorter than
+// the shortest frame the game's physics allows.
 int main()
 {
     PROGRAM::WireEngines();
@@ -36,10 +39,12 @@ int main()
     if (!StartManager("data/setup.dat"))
         return 1;
     DebugLine("----");
+    PLATFORM::CFramePacer pacer(TIMER::CGameTimer::MIN_FRAME_TIME);
     while (CObjectManager* manager = CObjectManager::sManager)
     {
         if (!manager->KeepRunning())
             break;
+        pacer.Pace();
         manager->Update();
         if (CObjectManager::sManager == manager && manager->ReloadRequested() && !manager->mLoading)
         {

@@ -1,12 +1,15 @@
 #include "core/GameObject.h"
+#include "core/GameTimer.h"
 #include "gameplay/CarController.h"
 #include "physics/RigidBody.h"
 #include "physics/RigidBodyTemplate.h"
 #include "render/HeightMap.h"
+#include "tests/physics/PhysicsTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -174,4 +177,43 @@ TEST(CarController, PaintUnderNeedsThicknessAmountAndACellInsideTheMap)
     // Maps of different sizes are not compared.
     GRAPHICS::COHeightMap other("Paint", 20, 20, 1, 1, {0.5f});
     EXPECT_FALSE(PaintUnder(ground, other, MATH::SVector2<float>(0.5f, 0.5f), colour));
+}
+
+// A car that has come to a stop on flat ground drives off again with the
+// accelerator held, at every frame time the main loop runs: from the
+// shortest turn it allows to the longest frame the timer reports.
+TEST(CarController, AStoppedCarDrivesOffAtEveryFrameTheGameRuns)
+{
+    for (double dt : {TIMER::CGameTimer::MIN_FRAME_TIME, 0.01, 0.016, TIMER::CGameTimer::MAX_FRAME_TIME})
+    {
+        SCOPED_TRACE(dt);
+        PHYSICS_TEST::CWorld world;
+        std::ifstream templates(TT_SOURCE_DIR "/data/physicstemplates.obt");
+        ASSERT_GT(world.mEngine->ReadTemplates(templates), 0);
+        world.Ground(64, 1000.0f, 1.0f, nullptr);
+        PHYSICS::CRigidBody* body = world.Body("Car", V3(200.0f, 8.0f, 200.0f));
+        CGameObject& car = *body->mOwner;
+        TIMER::CGameTimer timer("World Timer");
+        timer.SetValue(TIMER::CGameTimer::MAX_FRAME_TIME);
+        for (int f = 0; f < 200; ++f) // dropped, it settles and stops
+            world.mEngine->Update();
+        const V3 settled = car.mPosition;
+        world.mEngine->Update();
+        ASSERT_FALSE(body->mContacts.empty());
+        ASSERT_EQ((car.mPosition - settled).LengthSquaredD(), 0.0);
+
+        SCarValues values;
+        values.linearAccel = 200.0f;
+        values.sideDrag = 2.0f;
+        SPedals pedals;
+        pedals.accelerate = true;
+        timer.SetValue(dt);
+        const V3 start = car.mPosition;
+        for (int f = 0; f < static_cast<int>(1.0 / dt); ++f)
+        {
+            DriveBody(*body, car, values, pedals, !body->mContacts.empty(), static_cast<float>(dt));
+            world.mEngine->Update();
+        }
+        EXPECT_GT((car.mPosition - start).Length(), 20.0f);
+    }
 }

@@ -1,5 +1,7 @@
 #include "platform/base/ByteReader.h"
+#include "platform/base/Clock.h"
 #include "platform/base/DataPath.h"
+#include "platform/base/FramePacer.h"
 #include "platform/base/LineReader.h"
 #include "platform/base/Random.h"
 
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -114,4 +117,38 @@ TEST(ByteReader, ReadsBothByteOrdersAndNeverPastTheEnd)
     EXPECT_EQ(back.U16BE(), 7649);
     EXPECT_FLOAT_EQ(back.F32LE(), 1.5f);
     EXPECT_EQ(back.Remaining(), 0u);
+}
+
+// Turns are paced from the end of one wait to the next: a turn that already
+// took long enough waits for nothing, a short one waits out the rest (again
+// when a sleep ends early), and the first turn never waits.
+TEST(FramePacer, WaitsOutOnlyWhatIsLeftOfTheShortestTurn)
+{
+    PLATFORM::CManualClock clock;
+    PLATFORM::SetClock(&clock);
+    std::vector<double> sleeps;
+    bool early = false;
+    PLATFORM::CFramePacer pacer(0.008, [&](double s) {
+        sleeps.push_back(s);
+        clock.Advance(early ? s / 2 : s);
+        early = false;
+    });
+    pacer.Pace();
+    EXPECT_TRUE(sleeps.empty());
+
+    clock.Advance(0.002); // a short turn
+    pacer.Pace();
+    ASSERT_EQ(sleeps.size(), 1u);
+    EXPECT_NEAR(sleeps[0], 0.006, 1e-9);
+
+    clock.Advance(0.020); // a long one
+    pacer.Pace();
+    EXPECT_EQ(sleeps.size(), 1u);
+
+    early = true; // the sleep is cut short
+    pacer.Pace();
+    ASSERT_EQ(sleeps.size(), 3u);
+    EXPECT_NEAR(sleeps[1], 0.008, 1e-9);
+    EXPECT_NEAR(sleeps[2], 0.004, 1e-9);
+    PLATFORM::SetClock(nullptr);
 }
