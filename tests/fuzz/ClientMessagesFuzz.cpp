@@ -127,27 +127,19 @@ private:
     std::uint32_t mCar = 0;
     std::set<CBaseObject*> mOwnObjects;
 };
-
-CClientInRace& TheClientInRace()
-{
-    // Made once: the level and the engine's threads stay for the whole run.
-    static const FUZZ::CScratchDir tree(true, {".wav", ".mp3", ".ogg"});
-    static CClientInRace client;
-    return client;
-}
 }
 
 // The race is made before the inputs run, so that its loading (slow on a
 // busy machine) never counts against an input's time.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    TheClientInRace();
+    FUZZ::TheGame<CClientInRace>();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    CClientInRace& client = TheClientInRace();
+    CClientInRace& client = FUZZ::TheGame<CClientInRace>();
     client.Take(FUZZ::ReadMessages(data, size, NotMarker));
     FUZZ::DrainDebugText();
     return 0;

@@ -158,6 +158,18 @@ private:
     std::filesystem::path mPath;
 };
 
+// The one game a target plays for its whole run, made the first time it is
+// asked for, in a copy of the data tree without sounds (a level names them,
+// but no target listens). The copy, the game, its engines and their threads
+// stay until the process ends.
+template <class TGame>
+TGame& TheGame()
+{
+    static const CScratchDir tree(true, {".wav", ".mp3", ".ogg"});
+    static TGame game;
+    return game;
+}
+
 // Aborts (a finding) when the pools hold more objects at the end of a scope
 // than at its start: pooled objects stay reachable, so a leak checker never
 // sees one that is lost.

@@ -81,27 +81,19 @@ private:
     FUZZ::CNetworkedRace mRace;
     FUZZ::CWireClient mClient;
 };
-
-CHostWithClient& TheHostWithClient()
-{
-    // Made once: the level and the engine's threads stay for the whole run.
-    static const FUZZ::CScratchDir tree(true, {".wav", ".mp3", ".ogg"});
-    static CHostWithClient host;
-    return host;
-}
 }
 
 // The race is made before the inputs run, so that its loading (slow on a
 // busy machine) never counts against an input's time.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    TheHostWithClient();
+    FUZZ::TheGame<CHostWithClient>();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    CHostWithClient& host = TheHostWithClient();
+    CHostWithClient& host = FUZZ::TheGame<CHostWithClient>();
     host.Take(FUZZ::ReadMessages(data, size, NotMarker));
     FUZZ::DrainDebugText();
     return 0;

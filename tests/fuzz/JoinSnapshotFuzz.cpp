@@ -91,27 +91,19 @@ private:
     decltype(GRAPHICS::COHeightMap::mColors) mColours;
     decltype(GRAPHICS::COHeightMap::mVertices) mVertices;
 };
-
-CSnapshotTaker& TheSnapshotTaker()
-{
-    // Made once: the level and the engine's threads stay for the whole run.
-    static const FUZZ::CScratchDir tree(true, {".wav", ".mp3", ".ogg"});
-    static CSnapshotTaker taker;
-    return taker;
-}
 }
 
 // The race is made before the inputs run, so that its loading (slow on a
 // busy machine) never counts against an input's time.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    TheSnapshotTaker();
+    FUZZ::TheGame<CSnapshotTaker>();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    CSnapshotTaker& taker = TheSnapshotTaker();
+    CSnapshotTaker& taker = FUZZ::TheGame<CSnapshotTaker>();
     taker.Apply(FUZZ::ReadMessages(data, size, SnapshotContent));
     FUZZ::DrainDebugText();
     return 0;

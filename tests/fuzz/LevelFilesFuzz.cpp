@@ -148,12 +148,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    // Made once: the level list, the engines and their threads stay for the
-    // whole run. Sounds are left out of the copied tree (a level names them
-    // but a headless game never plays one).
-    static const FUZZ::CScratchDir tree(true, {".wav", ".mp3", ".ogg"});
-    static CHeadlessGame game;
-    game.Play(ParseInput(FUZZ::Text(data, size)));
+    FUZZ::TheGame<CHeadlessGame>().Play(ParseInput(FUZZ::Text(data, size)));
     FUZZ::DrainDebugText();
     return 0;
 }

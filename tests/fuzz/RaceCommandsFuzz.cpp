@@ -171,9 +171,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    // Made once: the window, the engines and their threads stay for the run.
-    static const FUZZ::CScratchDir tree(true, {".wav", ".mp3", ".ogg"});
-    static CWindowedRace race;
+    CWindowedRace& race = FUZZ::TheGame<CWindowedRace>();
     std::istringstream in(FUZZ::Text(data, size));
     std::vector<std::string> lines;
     std::string line;
