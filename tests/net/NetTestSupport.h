@@ -1,12 +1,14 @@
 #pragma once
-// Helpers for the network tests: fake game hooks, a raw peer that speaks the
-// wire format by hand, and waiting with a deadline.
+// Helpers for the network tests: fake game hooks, an engine on the memory
+// network, a raw peer that speaks the wire format by hand, and waiting with
+// a deadline.
 #include "net/NetworkEngine.h"
 #include "platform/MemoryUdp.h"
 
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -125,6 +127,34 @@ struct CFakeGame : NETWORK::INetworkGame
         teams = levelTeams;
         return levelPlayers >= 0;
     }
+};
+
+// A network engine at one address of a memory network, playing a fake game,
+// with the lines it reports kept.
+struct CEngineOnNet
+{
+    std::unique_ptr<PLATFORM::IUdpTransport> transport;
+    std::unique_ptr<NETWORK::CNetworkEngine> engine;
+    CFakeGame game;
+    std::ostringstream debug;
+
+    CEngineOnNet(PLATFORM::CMemoryNetwork& net, std::uint32_t ip, bool discovery = false)
+    {
+        transport = net.CreateTransport(ip);
+        NETWORK::SNetworkParams params;
+        params.transport = transport.get();
+        params.discovery = discovery;
+        engine = std::make_unique<NETWORK::CNetworkEngine>(NETWORK::ClientPort, NETWORK::HostPort, params);
+        engine->SetGame(&game);
+        engine->SetDebugStream(debug);
+    }
+    // The engine goes before the game and the stream it reports to.
+    ~CEngineOnNet() { engine.reset(); }
+
+    // A whole line among the reported ones.
+    bool Printed(const std::string& line) const { return debug.str().find(line + "\n") != std::string::npos; }
+    // Text anywhere in them.
+    bool Mentions(const std::string& text) const { return debug.str().find(text) != std::string::npos; }
 };
 
 // A machine on the memory network that sends hand-made datagrams.

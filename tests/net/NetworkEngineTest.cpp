@@ -15,28 +15,6 @@ const std::uint32_t HostIp = Ip(10, 0, 0, 1);
 const std::uint32_t ClientIp = Ip(10, 0, 0, 2);
 const double Frame = 0.025;
 
-struct CEngineOnNet
-{
-    std::unique_ptr<PLATFORM::IUdpTransport> transport;
-    std::unique_ptr<CNetworkEngine> engine;
-    CFakeGame game;
-    std::ostringstream debug;
-
-    CEngineOnNet(PLATFORM::CMemoryNetwork& net, std::uint32_t ip, bool discovery = false)
-    {
-        transport = net.CreateTransport(ip);
-        SNetworkParams params;
-        params.transport = transport.get();
-        params.discovery = discovery;
-        engine = std::make_unique<CNetworkEngine>(ClientPort, HostPort, params);
-        engine->SetGame(&game);
-        engine->SetDebugStream(debug);
-    }
-    ~CEngineOnNet() { engine.reset(); }
-
-    bool Printed(const std::string& line) const { return debug.str().find(line + "\n") != std::string::npos; }
-};
-
 // A host and one client on the memory network.
 struct CSession
 {

@@ -16,30 +16,8 @@ const std::uint32_t ClientIp = Ip(10, 0, 0, 2);
 // A 50 fps host flushes every frame, the most a host ever flushes.
 const double Frame = 0.02;
 
-struct CNode
-{
-    std::unique_ptr<PLATFORM::IUdpTransport> transport;
-    std::unique_ptr<CNetworkEngine> engine;
-    CFakeGame game;
-    std::ostringstream debug;
-
-    CNode(PLATFORM::CMemoryNetwork& net, std::uint32_t ip)
-    {
-        transport = net.CreateTransport(ip);
-        SNetworkParams params;
-        params.transport = transport.get();
-        params.discovery = false;
-        engine = std::make_unique<CNetworkEngine>(ClientPort, HostPort, params);
-        engine->SetGame(&game);
-        engine->SetDebugStream(debug);
-    }
-    ~CNode() { engine.reset(); }
-
-    bool Printed(const std::string& text) const { return debug.str().find(text) != std::string::npos; }
-};
-
 // A race with one car to give; its snapshot is the level name alone.
-void HostARace(CNode& host)
+void HostARace(CEngineOnNet& host)
 {
     host.game.cars = {5};
     host.game.sendWorld = [&host] {
@@ -65,8 +43,8 @@ class SlowJoin : public ::testing::TestWithParam<SSlowJoin>
 {
 protected:
     std::shared_ptr<PLATFORM::CMemoryNetwork> net = PLATFORM::CMemoryNetwork::Create();
-    CNode host{*net, HostIp};
-    CNode client{*net, ClientIp};
+    CEngineOnNet host{*net, HostIp};
+    CEngineOnNet client{*net, ClientIp};
 
     // The host's race: every frame some reliable messages (hits, pickups,
     // talk), a few hundred bytes, so the packets stored for a silent client
@@ -102,8 +80,8 @@ protected:
     }
     bool StillJoined() const
     {
-        return host.engine->ClientCount() == 1 && client.engine->IsConnected() && !host.Printed("Timed Out.") &&
-               !client.Printed("Timed Out.");
+        return host.engine->ClientCount() == 1 && client.engine->IsConnected() && !host.Mentions("Timed Out.") &&
+               !client.Mentions("Timed Out.");
     }
 };
 }
@@ -164,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, SlowJoin,
 TEST(SlowJoinLimits, AClientSilentBeyondTheLoadingLimitIsStillDropped)
 {
     auto net = PLATFORM::CMemoryNetwork::Create();
-    CNode host{*net, HostIp};
-    CNode client{*net, ClientIp};
+    CEngineOnNet host{*net, HostIp};
+    CEngineOnNet client{*net, ClientIp};
     HostARace(host);
     ASSERT_TRUE(host.engine->Host(ClientPort, HostPort));
     ASSERT_TRUE(client.engine->Join("10.0.0.1", HostPort, ClientPort));
@@ -184,6 +162,6 @@ TEST(SlowJoinLimits, AClientSilentBeyondTheLoadingLimitIsStillDropped)
     }));
     EXPECT_GT(host.engine->Clock() - start, 14.9);
     EXPECT_LT(host.engine->Clock() - start, 15.2);
-    EXPECT_TRUE(host.Printed("Host 10.0.0.2 Timed Out."));
+    EXPECT_TRUE(host.Mentions("Host 10.0.0.2 Timed Out."));
     EXPECT_EQ(host.game.madeAI, std::vector<std::uint32_t>{5});
 }
