@@ -404,16 +404,17 @@ e2e_race_seconds_after() {
     awk -F'[: ]+' '{ print $3 * 60 + $4 + $5 / 1000 }'
 }
 
-# e2e_race_expect_driven <side> <car> <key> <seconds> <mark>: holds the key
+# e2e_race_holds_move <side> <car> <key> <seconds> <mark>: holds the key
 # in that side's window for the seconds, and again while the host on the
 # test track still lists the car where it stood, up to four holds (times
 # E2E_SLOW): a loaded machine runs the games' clocks slower than the wall's.
-# The car must have moved. A failure shows the host's listings of the car
-# and how much game time the host ran meanwhile.
-e2e_race_expect_driven() {
-  local side=$1 car=$2 key=$3 seconds=$4 mark=$5 before after hold=0 began=$SECONDS ran
+# True once the car has moved; sets $before, $after, $hold.
+e2e_race_holds_move() {
+  local side=$1 car=$2 key=$3 seconds=$4 mark=$5
+  hold=0
   before=$(e2e_race_car_position host "Test Track" "$car" "$mark-a")
   [ -n "$before" ] || e2e_pair_fail "no position of $car on the host"
+  [ -n "${e2e_race_start[$car]:-}" ] || e2e_race_start[$car]=$before
   while [ "$hold" -lt $((4 * E2E_SLOW)) ]; do
     hold=$((hold + 1))
     e2e_pair_hold "$side" "$key" "$seconds"
@@ -421,6 +422,29 @@ e2e_race_expect_driven() {
     [ -n "$after" ] || e2e_pair_fail "no position of $car on the host after the hold"
     [ "$before" != "$after" ] && return 0
   done
+  return 1
+}
+
+# e2e_race_expect_driven <side> <car> <key> <seconds> <mark>: the car, as the
+# host lists it, moves with the key held in that side's window. A car left
+# lying on its side does not: the game rights only a car that is upside
+# down, and the pedals push a car by how upright it stands, so a player
+# steers it over. The check instead sets it back upright where the host first
+# listed it (a momentum reset also levels the body) and requires the key to
+# move it from there. A failure shows the host's listings of the car and how
+# much game time the host ran meanwhile.
+declare -A e2e_race_start=()
+e2e_race_expect_driven() {
+  local side=$1 car=$2 key=$3 seconds=$4 mark=$5 before after hold began=$SECONDS ran
+  e2e_race_holds_move "$@" && return 0
+  if [ "${e2e_race_start[$car]}" != "$before" ]; then
+    echo "--- $car of the $side stood at $before with $key held; it goes back to ${e2e_race_start[$car]}"
+    e2e_pair_after host "$mark-b$hold" | sed -n '1,/Physics Object:/p'
+    e2e_pair_console host "cmd \"Test Track/Game World/$car\" position ${e2e_race_start[$car]}" \
+      "cmd \"Test Track/Game World/$car\" resetmomentum"
+    mark=$mark-again
+    e2e_race_holds_move "$side" "$car" "$key" "$seconds" "$mark" && return 0
+  fi
   ran=$(awk -v a="$(e2e_race_seconds_after host "$mark-a")" -v b="$(e2e_race_seconds_after host "$mark-b$hold")" \
     'BEGIN { print a - b }')
   echo "--- the host's listings of $car before and after"
