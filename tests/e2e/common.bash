@@ -425,6 +425,20 @@ e2e_race_holds_move() {
   return 1
 }
 
+# e2e_race_settled <car> <mark>: true once two listings of the car on the
+# host, half a second apart, show it at one place (at most 30 listings,
+# times E2E_SLOW).
+e2e_race_settled() {
+  local car=$1 mark=$2 last="" now try
+  for try in $(seq 1 $((30 * E2E_SLOW))); do
+    now=$(e2e_race_car_position host "Test Track" "$car" "$mark-$try")
+    [ -n "$now" ] && [ "$now" = "$last" ] && return 0
+    last=$now
+    sleep 0.5
+  done
+  return 1
+}
+
 # e2e_race_expect_driven <side> <car> <key> <seconds> <mark>: the car, as the
 # host lists it, moves with the key held in that side's window. A car left
 # lying on its side does not: the game rights only a car that is upside
@@ -437,14 +451,15 @@ declare -A e2e_race_start=()
 e2e_race_expect_driven() {
   local side=$1 car=$2 key=$3 seconds=$4 mark=$5 before after hold began=$SECONDS ran
   e2e_race_holds_move "$@" && return 0
-  if [ "${e2e_race_start[$car]}" != "$before" ]; then
-    echo "--- $car of the $side stood at $before with $key held; it goes back to ${e2e_race_start[$car]}"
-    e2e_pair_after host "$mark-b$hold" | sed -n '1,/Physics Object:/p'
-    e2e_pair_console host "cmd \"Test Track/Game World/$car\" position ${e2e_race_start[$car]}" \
-      "cmd \"Test Track/Game World/$car\" resetmomentum"
-    mark=$mark-again
-    e2e_race_holds_move "$side" "$car" "$key" "$seconds" "$mark" && return 0
-  fi
+  echo "--- $car of the $side stood at $before with $key held; it goes back to ${e2e_race_start[$car]}"
+  e2e_pair_after host "$mark-b$hold" | sed -n '1,/Physics Object:/p'
+  e2e_pair_console host "cmd \"Test Track/Game World/$car\" position ${e2e_race_start[$car]}" \
+    "cmd \"Test Track/Game World/$car\" resetmomentum"
+  # Set down, the car drops onto its wheels: only a car at rest shows what
+  # the key does.
+  e2e_race_settled "$car" "$mark-settle" || e2e_pair_fail "$car did not come to rest where it was set down"
+  mark=$mark-again
+  e2e_race_holds_move "$side" "$car" "$key" "$seconds" "$mark" && return 0
   ran=$(awk -v a="$(e2e_race_seconds_after host "$mark-a")" -v b="$(e2e_race_seconds_after host "$mark-b$hold")" \
     'BEGIN { print a - b }')
   echo "--- the host's listings of $car before and after"
