@@ -21,8 +21,9 @@ XIOErrorHandler sPreviousHandler = nullptr;
 bool sHandlerInstalled = false;
 Display* sWatched = nullptr;
 
-// The orderly shutdown after a loss takes well under a second; this only
-// ends a process that something keeps waiting on the dead display.
+// The orderly shutdown after a loss takes well under a second once a level
+// that is being loaded has been finished; this only ends a process that
+// something keeps waiting on the dead display.
 void EndIfStillRunning()
 {
     std::this_thread::sleep_for(std::chrono::seconds(LostDisplayGraceSeconds));

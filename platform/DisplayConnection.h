@@ -17,10 +17,12 @@ namespace PLATFORM
 // (SDL's window destruction and mapping wait for their notify events) then
 // waits for ever. The window layer skips every call that needs the server
 // once the connection is lost, and no window is opened again. As a last
-// resort, should anything still wait, the process ends with status 1 a few
-// seconds after the loss (LostDisplayGraceSeconds), saying so.
+// resort, should anything still wait, the process ends with status 1 some
+// seconds after the loss (LostDisplayGraceSeconds), saying so. The grace is
+// long because a level that is being loaded is finished before the
+// shutdown, which on a busy machine takes many seconds.
 
-inline constexpr int LostDisplayGraceSeconds = 10;
+inline constexpr int LostDisplayGraceSeconds = 45;
 
 // Watches the display of that window; nothing happens off X11.
 void WatchDisplayConnection(SDL_Window* window);

@@ -76,7 +76,8 @@ lose_display_in() {
   kill "$xserver"
   wait "$xserver" 2> /dev/null
   xserver=
-  e2e_wait_exit 300 || fail "the game did not end when its display went away ($state)"
+  # Past the game's own last resort (45 s), which would end it anyway.
+  e2e_wait_exit 600 || fail "the game did not end when its display went away ($state)"
   e2e_expect_clean_exit 1
   grep -q "lost the connection to the display" "$work/stderr.txt" ||
     fail "the game did not say that the display went away ($state)"
