@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <chrono>
 #include <iostream>
@@ -55,6 +57,11 @@ void WatchDisplayConnection(SDL_Window* window)
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
         return;
+    // Xlib looks for a hang-up before it writes, but a server that goes
+    // away between that look and the write would otherwise end the process
+    // by SIGPIPE, with no word and no shutdown; ignored, the write fails
+    // and the loss comes to the handler like any other.
+    std::signal(SIGPIPE, SIG_IGN);
     XSetIOErrorExitHandler(info.info.x11.display, &OnIOErrorExit, nullptr);
     sWatched = info.info.x11.display;
     if (!sHandlerInstalled)

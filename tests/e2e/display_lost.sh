@@ -5,10 +5,12 @@
 # level and everything else it holds are freed and no leak report is
 # written. Nothing may wait on the dead display meanwhile, whatever the game
 # was doing: showing a splash screen, the main menu, rebuilding itself after
-# the options changed the resolution, loading a track, racing.
+# the options changed the resolution, loading a track, racing, or writing to
+# the server at the very moment it went away.
 set -u
 source "$(dirname "$0")/common.bash"
 runtime=$1
+build=$2
 xserver=
 e2e_setup "$runtime"
 trap '[ -n "$game" ] && kill "$game" 2>/dev/null; [ -n "$xserver" ] && kill "$xserver" 2>/dev/null; rm -rf "$work"' EXIT
@@ -61,7 +63,11 @@ lose_display_in() {
   e2e_first_level "$2" "Tintrace Lost"
   echo "game_autopause 0" > "$work/data/console/config.ini"
   start_xserver
+  if [ "$state" = write ]; then
+    export E2E_PRELOAD="$build/tests/libtt_hold_display_writes.so" TT_HOLD_DISPLAY_WRITES="$work/hold"
+  fi
   e2e_start "Tintrace Lost"
+  unset E2E_PRELOAD TT_HOLD_DISPLAY_WRITES
   case $state in
   splash) wait_drawn "$splash_red" 100 100 600 250 2000 || fail "no splash screen" ;;
   menu) wait_drawn "$title" 250 25 300 40 100 || fail "no main menu" ;;
@@ -71,11 +77,17 @@ lose_display_in() {
     ;;
   loading) ;; # the window is up; the track's files are still being read
   race) e2e_wait_listed 'Pad Refill Pad' || fail "the track never loaded" ;;
+  write) # the next write to the server waits until the server is gone
+    wait_drawn "$title" 250 25 300 40 100 || fail "no main menu"
+    touch "$work/hold"
+    e2e_wait_until 100 test -e "$work/hold.held" || fail "the game wrote nothing to its display"
+    ;;
   esac
 
   kill "$xserver"
   wait "$xserver" 2> /dev/null
   xserver=
+  rm -f "$work/hold"
   # Past the game's own last resort (45 s), which would end it anyway.
   e2e_wait_exit 600 || fail "the game did not end when its display went away ($state)"
   e2e_expect_clean_exit 1
@@ -90,4 +102,5 @@ lose_display_in menu "Main Menu"
 lose_display_in reload "Main Menu"
 lose_display_in loading "Test Track"
 lose_display_in race "Test Track"
+lose_display_in write "Main Menu"
 echo "PASS"
