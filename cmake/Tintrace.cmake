@@ -36,7 +36,7 @@ endif()
 # into any layer (the folder libraries link only their own).
 add_library(tt_system_libs INTERFACE)
 target_link_libraries(tt_system_libs INTERFACE
-  PkgConfig::SDL2 PkgConfig::GLEW PkgConfig::GL PkgConfig::GLUT PkgConfig::PNG PkgConfig::ZLIB
+  PkgConfig::SDL2 PkgConfig::X11 PkgConfig::GLEW PkgConfig::GL PkgConfig::GLUT PkgConfig::PNG PkgConfig::ZLIB
   PkgConfig::DEVIL PkgConfig::OPENAL PkgConfig::SNDFILE PkgConfig::FREETYPE PkgConfig::FONTCONFIG
   Threads::Threads)
 

@@ -20,6 +20,7 @@ std::atomic<bool> sLost{false};
 std::atomic<bool> sQuitTaken{false};
 // Main thread only: set and cleared with the window.
 XIOErrorHandler sPreviousHandler = nullptr;
+XErrorHandler sPreviousErrorHandler = nullptr;
 bool sHandlerInstalled = false;
 Display* sWatched = nullptr;
 
@@ -49,6 +50,29 @@ int OnIOError(Display*)
 // Returning instead of exiting leaves the dead connection to the shutdown;
 // Xlib makes every later call on it a no-op.
 void OnIOErrorExit(Display*, void*) {}
+
+// A request the server refused: said, and the game goes on. Xlib's own
+// handler ends the process on the spot, without the shutdown, and a server
+// that is going away refuses what names its windows just before it closes
+// the connection (a swap of a drawable it has freed), so a lost display
+// would end that way now and then. A fault that repeats every frame is
+// said only so many times.
+int OnProtocolError(Display* display, XErrorEvent* error)
+{
+    static std::atomic<int> said{0};
+    const int count = said++;
+    if (count < MaxToldProtocolErrors)
+    {
+        char text[256] = {};
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        std::cerr << "Tintrace: the display refused a request (" << text << ", request "
+                  << int(error->request_code) << "." << int(error->minor_code) << "); the game goes on."
+                  << std::endl;
+    }
+    else if (count == MaxToldProtocolErrors)
+        std::cerr << "Tintrace: the display refuses more requests; they are no longer shown." << std::endl;
+    return 0;
+}
 }
 
 void WatchDisplayConnection(SDL_Window* window)
@@ -67,6 +91,7 @@ void WatchDisplayConnection(SDL_Window* window)
     if (!sHandlerInstalled)
     {
         sPreviousHandler = XSetIOErrorHandler(&OnIOError);
+        sPreviousErrorHandler = XSetErrorHandler(&OnProtocolError);
         sHandlerInstalled = true;
     }
 }
@@ -77,8 +102,10 @@ void UnwatchDisplayConnection()
     if (!sHandlerInstalled || sLost.load())
         return;
     XSetIOErrorHandler(sPreviousHandler);
+    XSetErrorHandler(sPreviousErrorHandler);
     sHandlerInstalled = false;
     sPreviousHandler = nullptr;
+    sPreviousErrorHandler = nullptr;
     sWatched = nullptr;
 }
 

@@ -24,6 +24,10 @@ namespace PLATFORM
 
 inline constexpr int LostDisplayGraceSeconds = 45;
 
+// A request the server refuses does not end the game either: the first of
+// them are each said in a line on stderr, and the game goes on.
+inline constexpr int MaxToldProtocolErrors = 20;
+
 // Watches the display of that window; nothing happens off X11.
 void WatchDisplayConnection(SDL_Window* window);
 // Stops watching (the window and its display are closed).

@@ -1,3 +1,4 @@
+#include "platform/DisplayConnection.h"
 #include "platform/DisplayModes.h"
 #include "platform/GLWindow.h"
 #include "platform/MessageBox.h"
@@ -7,8 +8,13 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
+
+// Last: Xlib's macros (None, Bool, Status) would rewrite the headers above.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
 
 using namespace PLATFORM;
 
@@ -118,4 +124,37 @@ TEST_F(WindowGLTest, DisplayModeListIsNotEmpty)
         EXPECT_GE(m.width, 800);
         EXPECT_GE(m.height, 600);
     }
+}
+
+// A server refuses requests that name what it no longer has (as one that is
+// going away does); the game says so and goes on, every such fault up to a
+// limit and then one line for the rest.
+TEST_F(WindowGLTest, ARefusedRequestIsSaidAndTheGameGoesOn)
+{
+    std::string error;
+    auto window = CGLWindow::Open("Window test", &Procedure, 320, 240, 32, false, error);
+    ASSERT_TRUE(window) << error;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window->Window(), &info));
+    Display* display = info.info.x11.display;
+
+    testing::internal::CaptureStderr();
+    const Window noSuchWindow = 0x1fffffff;
+    for (int i = 0; i < MaxToldProtocolErrors + 5; ++i)
+        XMapWindow(display, noSuchWindow);
+    XSync(display, False);
+    std::istringstream said(testing::internal::GetCapturedStderr());
+
+    int refused = 0, noLongerShown = 0;
+    for (std::string line; std::getline(said, line);)
+    {
+        refused += line.find("the display refused a request (BadWindow") != std::string::npos;
+        noLongerShown += line.find("they are no longer shown") != std::string::npos;
+    }
+    EXPECT_EQ(refused, MaxToldProtocolErrors);
+    EXPECT_EQ(noLongerShown, 1);
+    EXPECT_TRUE(CheckDisplayConnection());
+    EXPECT_FALSE(DisplayConnectionLost());
+    window->SwapBuffers();
 }
