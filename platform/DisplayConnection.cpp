@@ -18,6 +18,7 @@ namespace
 {
 std::atomic<bool> sLost{false};
 std::atomic<bool> sQuitTaken{false};
+std::atomic<bool> sOpening{false};
 // Main thread only: set and cleared with the window.
 XIOErrorHandler sPreviousHandler = nullptr;
 XErrorHandler sPreviousErrorHandler = nullptr;
@@ -42,6 +43,8 @@ int OnIOError(Display*)
     if (!sLost.exchange(true))
     {
         std::cerr << "Tintrace: lost the connection to the display; the game closes." << std::endl;
+        if (sOpening.load())
+            ::_exit(1);
         std::thread(&EndIfStillRunning).detach();
     }
     return 0;
@@ -73,6 +76,32 @@ int OnProtocolError(Display* display, XErrorEvent* error)
         std::cerr << "Tintrace: the display refuses more requests; they are no longer shown." << std::endl;
     return 0;
 }
+
+// Xlib's handlers are the process's, whichever display is open.
+void InstallHandlers()
+{
+    // Xlib looks for a hang-up before it writes, but a server that goes
+    // away between that look and the write would otherwise end the process
+    // by SIGPIPE, with no word and no shutdown; ignored, the write fails
+    // and the loss comes to the handler like any other.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (sHandlerInstalled)
+        return;
+    sPreviousHandler = XSetIOErrorHandler(&OnIOError);
+    sPreviousErrorHandler = XSetErrorHandler(&OnProtocolError);
+    sHandlerInstalled = true;
+}
+}
+
+void BeginOpeningWindow()
+{
+    InstallHandlers();
+    sOpening = true;
+}
+
+void EndOpeningWindow()
+{
+    sOpening = false;
 }
 
 void WatchDisplayConnection(SDL_Window* window)
@@ -81,19 +110,9 @@ void WatchDisplayConnection(SDL_Window* window)
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
         return;
-    // Xlib looks for a hang-up before it writes, but a server that goes
-    // away between that look and the write would otherwise end the process
-    // by SIGPIPE, with no word and no shutdown; ignored, the write fails
-    // and the loss comes to the handler like any other.
-    std::signal(SIGPIPE, SIG_IGN);
+    InstallHandlers();
     XSetIOErrorExitHandler(info.info.x11.display, &OnIOErrorExit, nullptr);
     sWatched = info.info.x11.display;
-    if (!sHandlerInstalled)
-    {
-        sPreviousHandler = XSetIOErrorHandler(&OnIOError);
-        sPreviousErrorHandler = XSetErrorHandler(&OnProtocolError);
-        sHandlerInstalled = true;
-    }
 }
 
 void UnwatchDisplayConnection()

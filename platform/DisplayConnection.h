@@ -28,6 +28,15 @@ inline constexpr int LostDisplayGraceSeconds = 45;
 // them are each said in a line on stderr, and the game goes on.
 inline constexpr int MaxToldProtocolErrors = 20;
 
+// While a window is being opened, from before its video starts until it is
+// open, a loss ends the process at once with status 1, saying so: the GL
+// driver does not survive a loss in the middle of making its context (it
+// writes into the requests Xlib refuses on a dead connection), the window
+// would wait for ever to be mapped, and nothing of a game runs yet that a
+// shutdown would have to end.
+void BeginOpeningWindow();
+// The window is open, or its opening failed: a loss is a quit request again.
+void EndOpeningWindow();
 // Watches the display of that window; nothing happens off X11.
 void WatchDisplayConnection(SDL_Window* window);
 // Stops watching (the window and its display are closed).

@@ -25,6 +25,13 @@ bool FindExactMode(int width, int height, SDL_DisplayMode& mode)
         return false;
     return mode.w == width && mode.h == height;
 }
+
+// The span of Open, for the display watch.
+struct SOpeningWindow
+{
+    SOpeningWindow() { BeginOpeningWindow(); }
+    ~SOpeningWindow() { EndOpeningWindow(); }
+};
 }
 
 std::unique_ptr<CGLWindow> CGLWindow::Open(const std::string& title, WNDPROC procedure, int width, int height,
@@ -37,6 +44,7 @@ std::unique_ptr<CGLWindow> CGLWindow::Open(const std::string& title, WNDPROC pro
         error = "The connection to the display was lost";
         return nullptr;
     }
+    const SOpeningWindow opening;
     std::unique_ptr<CGLWindow> w(new CGLWindow);
     // The close box is a message to the window procedure, not a quit event.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -176,8 +184,7 @@ CGLWindow::~CGLWindow()
         SDL_DestroyWindow(mWindow);
     if (mVideoInit)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (mWindow)
-        UnwatchDisplayConnection();
+    UnwatchDisplayConnection();
 }
 
 void CGLWindow::DrawableSize(int& width, int& height) const
