@@ -64,7 +64,9 @@ protected:
 
 TEST_F(AIRaceTest, EveryAICarReachesATurretItChose)
 {
-    // The console seeds the generator from the clock: one race every run.
+    // The console seeds the generator from the clock: the same draws every
+    // run. The race itself still differs a little from run to run, so
+    // nothing below relies on one race.
     PLATFORM::Srand(1);
     // A few frames for the cars to take their ids and the turrets theirs.
     for (int i = 0; i < 10; ++i)
@@ -111,8 +113,10 @@ TEST_F(AIRaceTest, EveryAICarReachesATurretItChose)
                 d.closest = std::min(d.closest, distance);
                 d.reached = d.reached || distance < ReachDistance;
             }
-            all = all && d.reached;
+            all = all && d.reached && d.topSpeed >= OpenTrackSpeed;
         }
+        // The race runs until every car has shown both, not only the first:
+        // a turret near a car's start is reached before it is up to speed.
         if (all)
             break;
     }
