@@ -46,7 +46,7 @@ void ShowTeamColour(CBaseObject* hud, int team)
 {
     const SSkinChoice skin = MENU::SkinChoice(gTeamSkinChoice[team]);
     MENU::SetItemText(hud, kTeamColorValue[team], skin.name);
-    MENU::SetItemColour(hud, kTeamColorValue[team], skin.r, skin.g, skin.b, 1.0f);
+    MENU::SetItemColourReadable(hud, kTeamColorValue[team], skin.r, skin.g, skin.b);
 }
 
 void ShowLevelTexts(CBaseObject* hud, const SLevelChoice& level)

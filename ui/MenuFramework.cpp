@@ -92,6 +92,23 @@ void SetItemColour(CBaseObject* hud, const std::string& name, float r, float g, 
     }
 }
 
+void SetItemColourReadable(CBaseObject* hud, const std::string& name, float r, float g, float b)
+{
+    // Luma of the colour as it stands (Rec. 709 weights on the stored
+    // values). At this floor pure blue reads on the backdrop and pure red
+    // is barely lifted.
+    constexpr float MIN_LUMA = 0.3f;
+    const float luma = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+    if (luma < MIN_LUMA)
+    {
+        const float t = (MIN_LUMA - luma) / (1.0f - luma);
+        r += t * (1.0f - r);
+        g += t * (1.0f - g);
+        b += t * (1.0f - b);
+    }
+    SetItemColour(hud, name, r, g, b, 1.0f);
+}
+
 void HideItem(CBaseObject* hud, const std::string& name)
 {
     if (CHUDObject* item = FindItem(hud, name))

@@ -81,6 +81,10 @@ GRAPHICS::COSurface* SurfaceOf(CBaseObject* object);
 void SetItemText(CBaseObject* hud, const std::string& name, const std::string& text);
 std::string GetItemText(CBaseObject* hud, const std::string& name);
 void SetItemColour(CBaseObject* hud, const std::string& name, float r, float g, float b, float a);
+// A colour name is drawn in its own colour, lifted towards white only as far
+// as it takes to read on the menus' dark backdrop: pure blue on that navy
+// does not. Brighter colours pass unchanged.
+void SetItemColourReadable(CBaseObject* hud, const std::string& name, float r, float g, float b);
 void HideItem(CBaseObject* hud, const std::string& name);
 // Rewrites the alpha of a graphics object, keeping its colour.
 void SetAlpha(GRAPHICS::COBase* graphics, float alpha);

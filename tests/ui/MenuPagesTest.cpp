@@ -148,6 +148,54 @@ TEST_F(MenuPages, OkStartsTheChosenLevelWithTheChosenColours)
     EXPECT_EQ(mManager->mLevelParams.teamColors[2].x, 0.5f) << "a team not in play keeps its colour";
 }
 
+// The colour names are drawn in their colour, lifted only as far as it
+// takes to read on the dark backdrop; the level still gets the skin's own.
+TEST_F(MenuPages, ColourNamesReadOnTheBackdropAndTheLevelKeepsTheSkinColour)
+{
+    struct SCase
+    {
+        float r, g, b;
+        bool lifted;
+    };
+    const SCase cases[] = {
+        {0, 0, 1, true},    // blue: the one that did not read
+        {1, 0, 0, true},    // red: a little
+        {0, 0, 0, true},    // black: grey
+        {0, 1, 0, false},   // green
+        {1, 1, 0, false},   // yellow
+        {0.5f, 0.5f, 0.5f, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SetItemColourReadable(HUD(), "Team2ColorValue", c.r, c.g, c.b);
+        const MATH::SVector4<float> shown = GraphicsOf(Find("Team2ColorValue"))->mColor;
+        const float luma = 0.2126f * shown.x + 0.7152f * shown.y + 0.0722f * shown.z;
+        EXPECT_GE(luma, 0.3f - 1e-5f) << c.r << " " << c.g << " " << c.b;
+        EXPECT_EQ(shown.w, 1.0f);
+        if (!c.lifted)
+        {
+            EXPECT_EQ(shown.x, c.r);
+            EXPECT_EQ(shown.y, c.g);
+            EXPECT_EQ(shown.z, c.b);
+            continue;
+        }
+        // Towards white: every channel up, none past 1, the order kept.
+        EXPECT_TRUE(shown.x > c.r || c.r == 1.0f);
+        EXPECT_TRUE(shown.y > c.g && shown.z >= c.b && shown.z <= 1.0f);
+        EXPECT_EQ(shown.x >= shown.z, c.r >= c.b);
+    }
+
+    Open(&SinglePlayerPageInit);
+    gSkinChoices = {{0, {"Red", 1, 0, 0}}, {1, {"Blue", 0, 0, 1}}};
+    gSkinChoiceCount = 2;
+    Press(KEY_RIGHT); // two teams: the page shows the colours again
+    EXPECT_GT(GraphicsOf(Find("Team2ColorValue"))->mColor.x, 0.2f);
+    ASSERT_TRUE(StartSelectedLevel());
+    EXPECT_EQ(mManager->mLevelParams.teamColors[1].x, 0.0f);
+    EXPECT_EQ(mManager->mLevelParams.teamColors[1].y, 0.0f);
+    EXPECT_EQ(mManager->mLevelParams.teamColors[1].z, 1.0f);
+}
+
 // A choice that names no skin must not race in black, the colour of an
 // unpainted vertex: the team takes a free skin, or no colour at all.
 TEST_F(MenuPages, AChoiceWithoutASkinTakesAFreeOneOrNoColour)
