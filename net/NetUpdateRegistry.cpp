@@ -162,8 +162,7 @@ void ApplyTurretAlignment(CWorldObject* object, BEHAVIOR::CTurretBehavior* turre
     // byte says which team holds it then.
     if (!BEHAVIOR::IsTeam(above) && BEHAVIOR::IsTeam(team))
         above = team;
-    if (std::isfinite(step))
-        turret->SetHitRate(step);
+    turret->SetHitRate(step);
     if (ValidTeam(team))
         object->mFlags["Team"] = team;
     ID::CIDManager::Instance().RegisterID(object, ID::GetIDFromName(object->mName), ID::ID_TURRET);

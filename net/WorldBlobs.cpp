@@ -65,7 +65,10 @@ bool ReadAlignment(PLATFORM::CByteReader& in, int teamCount, std::vector<float>&
         share = in.F32LE();
     step = in.F32LE();
     team = in.U8();
-    return !in.Failed() && BEHAVIOR::CTurretAlignment::IsValid(alignment);
+    // A hit scales every share by 1 - step and adds step to one: only a step
+    // in 0..1 keeps the shares in 0..1 and their sum at most 1.
+    const bool stepKeepsShares = step >= 0.0f && step <= 1.0f;
+    return !in.Failed() && stepKeepsShares && BEHAVIOR::CTurretAlignment::IsValid(alignment);
 }
 
 // The whole blob was taken, nothing more and nothing less.

@@ -73,7 +73,8 @@ bool ReadRacerBlob(const TBytes& bytes, SRacerBlob& out);
 
 // Turret blobs carry one alignment share per team of the receiver's current
 // team count, which the reader is given; shares that no turret can hold
-// (BEHAVIOR::CTurretAlignment::IsValid) are refused.
+// (BEHAVIOR::CTurretAlignment::IsValid), or a hit step outside 0..1, are
+// refused.
 struct SMainTurretBlob
 {
     SInventoryBlob inventory;

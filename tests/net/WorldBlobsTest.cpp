@@ -170,6 +170,32 @@ TEST(WorldBlobs, TurretSharesNoTurretCanHoldAreRefused)
     }
 }
 
+// Every hit scales the shares by 1 - step: a step outside 0..1 would turn
+// them negative or grow their sum past 1 on the client.
+TEST(WorldBlobs, AHitStepOutsideZeroToOneIsRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::pair<float, bool>> cases = {
+        {0.02f, true}, {0.0f, true}, {1.0f, true},
+        {-3.0f, false}, {1.01f, false}, {5.0f, false}, {nan, false},
+        {std::numeric_limits<float>::infinity(), false},
+    };
+    for (const auto& [step, taken] : cases)
+    {
+        SMainTurretBlob main;
+        main.inventory = TwoWeapons();
+        main.alignment = {0.3f, 0.2f};
+        main.alignmentStep = step;
+        SMainTurretBlob mainBack;
+        EXPECT_EQ(ReadMainTurretBlob(WriteMainTurretBlob(main), 2, mainBack), taken) << step;
+        SBonusTurretBlob bonus;
+        bonus.alignment = {0.3f, 0.2f};
+        bonus.alignmentStep = step;
+        SBonusTurretBlob bonusBack;
+        EXPECT_EQ(ReadBonusTurretBlob(WriteBonusTurretBlob(bonus), 2, bonusBack), taken) << step;
+    }
+}
+
 TEST(WorldBlobs, LevelNameKeepsItsZeroWithinTheElement)
 {
     EXPECT_EQ(LevelNameBytes("Test Track"), TBytes({'T', 'e', 's', 't', ' ', 'T', 'r', 'a', 'c', 'k', 0}));

@@ -386,6 +386,8 @@ INSTANTIATE_TEST_SUITE_P(
         SHostileWorld{"a world of no teams", [](auto&) { BEHAVIOR::SetTeamCount(0); }},
         SHostileWorld{"turret shares summing above 1",
                       [](auto& r) { TurretOf(r.Find("Gun"), "MainTurret")->SetAlignment({0.9f, 0.9f}); }},
+        SHostileWorld{"a turret hit step that grows the shares",
+                      [](auto& r) { TurretOf(r.Find("Gun"), "MainTurret")->SetHitRate(-3.0f); }},
         SHostileWorld{"a turret share that is no number",
                       [](auto& r) {
                           TurretOf(r.Find("Bonus"), "FireRateBonusTurret")
