@@ -123,6 +123,9 @@ CObjectManager::~CObjectManager()
     // under "Memory Managers" are only let go of.
     while (mChild)
         delete mChild;
+    // The level's cars went with it: no player id may still point at one
+    // (the next manager's first level would reset them only then).
+    MANAGER::ENGINES::ResetIds();
     MANAGER::ENGINES::SetTemplateRoot(nullptr);
     MANAGER::ENGINES::ReleaseGlobals();
     if (sManager == this)

@@ -1,4 +1,5 @@
 #include "core/GameLevel.h"
+#include "core/IDManager.h"
 #include "core/ObjectManager.h"
 #include "tests/core/CoreTestSupport.h"
 
@@ -219,6 +220,23 @@ TEST_F(ManagerTest, ARaceWithoutGroundMapOrLocalPlayerGoesBackToTheMainMenu)
         EXPECT_EQ(m->CurrentLevelName(), "Race") << objects;
         EXPECT_FALSE(m->mSwitchPending) << objects;
     }
+}
+
+// The cars die with the manager's tree; a manager built after it (a reload)
+// must not find their ids before its first level resets them.
+TEST_F(ManagerTest, NoPlayerIdOutlivesTheManager)
+{
+    Write("data/race/o.obt", Ground + Car("Red", "LocalPlayerGetID") + Car("Blue", "AIPlayerGetID"));
+    CObjectManager* m = Make();
+    RunUntilLoaded(m);
+    for (int i = 0; i < 5; ++i)
+        m->Update();
+    ID::CIDManager& ids = ID::CIDManager::Instance();
+    ASSERT_EQ(ids.GetPlayerCount(), 2);
+    delete m;
+    EXPECT_EQ(ids.GetPlayerCount(), 0);
+    EXPECT_EQ(ids.GetLocalPlayer(), nullptr);
+    EXPECT_EQ(ids.GetPlayerByIndex(0), nullptr);
 }
 
 TEST_F(ManagerTest, WindowProcedureKeepsKeysMouseAndWheel)
